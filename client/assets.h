@@ -1,0 +1,11 @@
+#pragma once
+// Assets compiled into the program as constant data. They live for the whole
+// process and are never copied or freed.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+extern const std::span<const std::uint8_t> logoPNG;        // 512 x 512 RGBA PNG
+extern const std::span<const std::uint8_t> introVoiceWAV;  // PCM WAVE image, played from memory
+extern const std::string_view introTemplate;               // the intro page, with its placeholders

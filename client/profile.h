@@ -1,0 +1,37 @@
+#pragma once
+// The profile folder: where its path comes from, and how it is made to exist.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// "<localAppData>\Korvane\Client\Profile", cleaned.
+std::string profileFolderPath(std::string_view localAppData);
+
+// Lexical cleaning of a Windows path: "/" becomes "\", separator runs after the
+// volume name collapse to one, "." elements go, ".." removes the element before
+// it, and a trailing separator is dropped.
+std::string cleanPath(std::string_view path);
+
+// Length of the volume name at the start of `path`: "C:" (2), "\\server\share",
+// or 0 when there is none.
+std::size_t volumeNameLength(std::string_view path);
+
+// The parent: trailing separators dropped, then everything after the last separator.
+std::string parentFolder(std::string_view path);
+
+enum class PathKind { Missing, Folder, NotFolder };
+
+// What folder creation needs of a file system; the real one is in the Win32 glue.
+class FolderSystem {
+public:
+    virtual ~FolderSystem() = default;
+    virtual PathKind kindOf(const std::string& path) = 0;
+    virtual bool createFolder(const std::string& path) = 0;  // one folder, no parents
+};
+
+// Makes sure `path` exists as a folder, creating missing parents first.
+bool ensureFolder(FolderSystem& fileSystem, const std::string& path);
+
+// The same on the real disk (Win32 glue).
+bool ensureFolderOnDisk(const std::string& path);
