@@ -1,1 +1,100 @@
-// (to be written)
+#include "client/profile.h"
+
+#include <vector>
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::size_t volumeNameLength(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) return 2;
+
+    // \\server\share: two separators, a server name, one separator, a share name.
+    if (path.size() < 3 || !isSeparator(path[0]) || !isSeparator(path[1]) || isSeparator(path[2])) return 0;
+    std::size_t at = 2;
+    while (at < path.size() && !isSeparator(path[at])) ++at;  // server
+    if (at == path.size()) return at;
+    ++at;
+    if (at == path.size() || isSeparator(path[at])) return at - 1;  // no share name
+    while (at < path.size() && !isSeparator(path[at])) ++at;  // share
+    return at;
+}
+
+std::string cleanPath(std::string_view path) {
+    const std::size_t volumeLength = volumeNameLength(path);
+    std::string volume(path.substr(0, volumeLength));
+    for (char& c : volume) {
+        if (c == '/') c = '\\';
+    }
+    const std::string_view rest = path.substr(volumeLength);
+    const bool rooted = !rest.empty() && isSeparator(rest[0]);
+
+    std::vector<std::string_view> elements;
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        while (at < rest.size() && isSeparator(rest[at])) ++at;
+        std::size_t end = at;
+        while (end < rest.size() && !isSeparator(rest[end])) ++end;
+        const std::string_view element = rest.substr(at, end - at);
+        at = end;
+        if (element.empty() || element == ".") continue;
+        if (element == "..") {
+            if (!elements.empty() && elements.back() != "..") {
+                elements.pop_back();
+            } else if (!rooted) {
+                elements.push_back(element);  // a relative path may climb above its start
+            }
+            continue;
+        }
+        elements.push_back(element);
+    }
+
+    std::string cleaned = volume;
+    if (rooted) cleaned += '\\';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0) cleaned += '\\';
+        cleaned += elements[i];
+    }
+    if (cleaned.empty()) cleaned = ".";
+    return cleaned;
+}
+
+std::string profileFolderPath(std::string_view localAppData) {
+    std::string joined(localAppData);
+    joined += "\\Korvane\\Client\\Profile";
+    return cleanPath(joined);
+}
+
+std::string parentFolder(std::string_view path) {
+    std::size_t end = path.size();
+    while (end > 0 && isSeparator(path[end - 1])) --end;
+    while (end > 0 && !isSeparator(path[end - 1])) --end;
+    while (end > 0 && isSeparator(path[end - 1])) --end;
+    return std::string(path.substr(0, end));
+}
+
+bool ensureFolder(FolderSystem& fileSystem, const std::string& path) {
+    // Walk up to the first folder that exists, then create downwards. A loop
+    // rather than recursion: the environment can hand us a very deep path.
+    std::vector<std::string> missing;
+    std::string current = path;
+    for (;;) {
+        const PathKind kind = fileSystem.kindOf(current);
+        if (kind == PathKind::Folder) break;
+        if (kind == PathKind::NotFolder) return false;
+        missing.push_back(current);
+        std::string parent = parentFolder(current);
+        if (parent.size() <= volumeNameLength(current)) break;
+        current = std::move(parent);
+    }
+
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        // Another process may have made it in the meantime; that is success too.
+        if (!fileSystem.createFolder(*folder) && fileSystem.kindOf(*folder) != PathKind::Folder) return false;
+    }
+    return true;
+}

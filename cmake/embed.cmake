@@ -6,9 +6,14 @@ file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hexLength)
 math(EXPR size "${hexLength} / 2")
 
-# Sixteen bytes a line keeps the generated file readable in a diff.
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){16})" "\\1\n" bytes "${bytes}")
+# Sixteen bytes a line keeps the generated file readable in a diff. Text is
+# written as character literals so bytes above 0x7f need no narrowing.
+if(KIND STREQUAL "text")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+else()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+endif()
+string(REGEX REPLACE "(([^,]+,){16})" "\\1\n" bytes "${bytes}")
 
 if(size EQUAL 0)
   set(bytes "0")

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include "client/text/diagnostic.h"
+
+TEST(Diagnostic, LineFormat) {
+    EXPECT_EQ(diagnosticLine({2026, 3, 7, 9, 5, 2}, "Result: 80070002"), "2026/03/07 09:05:02 Result: 80070002\n");
+    EXPECT_EQ(diagnosticLine({999, 12, 31, 23, 59, 59}, ""), "0999/12/31 23:59:59 \n");
+}
+
+TEST(Diagnostic, Hex32) {
+    EXPECT_EQ(hex32(0x80070002u), "80070002");
+    EXPECT_EQ(hex32(0), "00000000");
+    EXPECT_EQ(hex32(0xABCDEFu), "00abcdef");
+}
