@@ -1,0 +1,162 @@
+// launch.exe: starts a program with an environment block of its own, waits for
+// it and returns its exit status. Wine fills "LocalAppData" from its registry
+// for every program started from the Linux side, so tests that need another
+// value start the client through this program instead.
+//
+//   launch.exe [--unset NAME] [--set NAME=VALUE] [--timeout MS]
+//              [--windows FILE] [--press-ok] -- PROGRAM [ARGS...]
+//
+// --windows logs the child's top-level windows (and a message box's text) to
+// FILE as they appear; --press-ok then answers a message box with OK.
+// A child still running after --timeout is terminated; the status is then 124.
+
+#include "tests/wine/launcher/window_watch.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::vector<std::wstring> unset;
+    std::vector<std::wstring> set;  // NAME=VALUE
+    DWORD timeoutMs = INFINITE;
+    std::wstring windowsLog;
+    bool pressOk = false;
+    std::vector<std::wstring> command;
+};
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring nameOf(const std::wstring& entry) {
+    // "=C:=C:\x" style entries keep their leading "=" in the name.
+    size_t eq = entry.find(L'=', 1);
+    return eq == std::wstring::npos ? entry : entry.substr(0, eq);
+}
+
+// The current environment with the options applied, as a CREATE_UNICODE_ENVIRONMENT block.
+std::vector<wchar_t> environmentBlock(const Options& options) {
+    std::vector<std::wstring> entries;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) entries.emplace_back(p);
+    FreeEnvironmentStringsW(strings);
+
+    auto removeName = [&](const std::wstring& name) {
+        std::vector<std::wstring> kept;
+        for (auto& entry : entries)
+            if (!sameName(nameOf(entry), name)) kept.push_back(entry);
+        entries.swap(kept);
+    };
+    for (auto& name : options.unset) removeName(name);
+    for (auto& entry : options.set) {
+        removeName(nameOf(entry));
+        entries.push_back(entry);
+    }
+
+    std::vector<wchar_t> block;
+    for (auto& entry : entries) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    if (entries.empty()) block.push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+// Quotes one argument the way CommandLineToArgvW reads it back.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
+        else out.append(backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes * 2, L'\\');
+    out.push_back(L'"');
+    return out;
+}
+
+bool parse(int argc, wchar_t** argv, Options& options) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::wstring arg = argv[i];
+        if (arg == L"--") {
+            ++i;
+            break;
+        }
+        bool hasValue = i + 1 < argc;
+        if (arg == L"--unset" && hasValue) options.unset.push_back(argv[++i]);
+        else if (arg == L"--set" && hasValue) options.set.push_back(argv[++i]);
+        else if (arg == L"--timeout" && hasValue) options.timeoutMs = DWORD(_wtoi(argv[++i]));
+        else if (arg == L"--windows" && hasValue) options.windowsLog = argv[++i];
+        else if (arg == L"--press-ok") options.pressOk = true;
+        else return false;
+    }
+    for (; i < argc; ++i) options.command.push_back(argv[i]);
+    return !options.command.empty();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        fwprintf(stderr, L"usage: launch.exe [--unset NAME] [--set NAME=VALUE] [--timeout MS] "
+                         L"[--windows FILE] [--press-ok] -- PROGRAM [ARGS...]\n");
+        return 2;
+    }
+
+    std::wstring commandLine;
+    for (auto& arg : options.command) {
+        if (!commandLine.empty()) commandLine += L' ';
+        commandLine += quoted(arg);
+    }
+    std::vector<wchar_t> environment = environmentBlock(options);
+
+    // The child writes its diagnostic lines to our standard error.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(options.command[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process)) {
+        fwprintf(stderr, L"launch.exe: cannot start %ls: error %lu\n", options.command[0].c_str(), GetLastError());
+        return 3;
+    }
+
+    WindowWatch watch(process.dwProcessId, options.windowsLog, options.pressOk);
+    DWORD started = GetTickCount();
+    DWORD status = 0;
+    for (;;) {
+        DWORD waited = GetTickCount() - started;
+        if (options.timeoutMs != INFINITE && waited >= options.timeoutMs) {
+            TerminateProcess(process.hProcess, 124);
+            WaitForSingleObject(process.hProcess, 5000);
+            printf("timeout after %lu ms\n", static_cast<unsigned long>(options.timeoutMs));
+            fflush(stdout);
+            return 124;
+        }
+        if (WaitForSingleObject(process.hProcess, watch.active() ? 25 : 100) == WAIT_OBJECT_0) break;
+        watch.poll();
+    }
+    GetExitCodeProcess(process.hProcess, &status);
+    printf("exit status %lu\n", static_cast<unsigned long>(status));
+    fflush(stdout);
+    return int(status);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Watches another process's top-level windows from outside: logs each one as it
+// appears and is shown (one JSON object a line), reads a message box's text, and
+// can answer the box with OK.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+class WindowWatch {
+public:
+    WindowWatch(DWORD processId, const std::wstring& logPath, bool pressOk);
+    ~WindowWatch();
+
+    bool active() const { return log_ != nullptr; }
+    void poll();
+
+private:
+    void seen(HWND window);
+    void messageBox(HWND box);
+    void write(const std::string& line);
+
+    DWORD processId_;
+    FILE* log_ = nullptr;
+    bool pressOk_;
+    std::set<HWND> known_;
+    std::set<HWND> shown_;
+    std::set<HWND> answered_;
+};
