@@ -12,3 +12,11 @@ TEST(Diagnostic, Hex32) {
     EXPECT_EQ(hex32(0), "00000000");
     EXPECT_EQ(hex32(0xABCDEFu), "00abcdef");
 }
+
+#include "client/start_failure.h"
+
+TEST(StartFailure, MessageTextNamesTheDownloadPage) {
+    EXPECT_EQ(startFailureText(),
+              "Korvane ba\xC5\x9Flat\xC4\xB1lamad\xC4\xB1. Microsoft Edge WebView2 Runtime kurulu olmal\xC4\xB1" "d\xC4\xB1r. "
+              "https://developer.microsoft.com/microsoft-edge/webview2/");
+}
