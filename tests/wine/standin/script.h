@@ -1,0 +1,49 @@
+#pragma once
+// What a test asks of the stand-in, read once from the file named by
+// KORVANE_STANDIN_SCRIPT. One instruction a line, "#" starts a comment:
+//
+//   create HRESULT                  result of the creating call (default 0)
+//   environment HRESULT [MS]        environment completion and its delay (0, 30)
+//   environment-after-failure       deliver the completion after a failing creating call too
+//   environment-inside              deliver it inside the creating call
+//   controller HRESULT [MS]         controller completion and its delay (0, 30)
+//   fail CALL HRESULT               get_Settings, put_AreDevToolsEnabled, ... return HRESULT
+//   at ANCHOR+MS ACTION [ARGUMENT]  a page event or window action, MS after the anchor:
+//                                   parent (CreateCoreWebView2Controller), ready (controller
+//                                   completion delivered) or navigate (NavigateToString)
+//
+// Actions: message TEXT, message-big LENGTH, message-nonstring, permission KIND,
+// resize W H, move X Y, minimize, restore, close, activate, activate-other, probe,
+// modal MS. TEXT uses the escapes of the log (\uXXXX, \n, \\).
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct TimedAction {
+    std::string anchor;
+    int delayMs = 0;
+    std::string action;
+    std::string argument;
+};
+
+struct Script {
+    HRESULT createResult = S_OK;
+    HRESULT environmentResult = S_OK;
+    int environmentDelayMs = 30;
+    bool environmentAfterFailure = false;
+    bool environmentInside = false;
+    HRESULT controllerResult = S_OK;
+    int controllerDelayMs = 30;
+    std::map<std::string, HRESULT> failures;
+    std::vector<TimedAction> actions;
+
+    HRESULT resultOf(const std::string& call) const {
+        auto found = failures.find(call);
+        return found == failures.end() ? S_OK : found->second;
+    }
+};
+
+const Script& script();
