@@ -64,11 +64,9 @@ void logLine(const std::string& call, const std::string& arguments) {
     DWORD thread = GetCurrentThreadId();
     if (firstThread == 0) firstThread = thread;
     char stamp[32];
-    snprintf(stamp, sizeof stamp, "%.1f ", msSinceProcessStart());
-    std::string line = stamp + call;
-    if (!arguments.empty()) line += " " + arguments;
-    line += "\n";
-    if (thread != firstThread) line = stamp + std::string("off-thread ") + call + "\n" + line;
+    snprintf(stamp, sizeof stamp, "%.1f\t", msSinceProcessStart());
+    std::string line = stamp + call + "\t" + arguments + "\n";
+    if (thread != firstThread) line = stamp + std::string("off-thread\t") + call + "\n" + line;
     HANDLE file = logFile();
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;

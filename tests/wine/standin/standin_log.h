@@ -1,6 +1,6 @@
 #pragma once
 // The stand-in's record of every call it receives: one line per call,
-// "<ms since process start> <call> <arguments>", written straight through to
+// "<ms since process start> TAB <call> TAB <arguments>", written straight through to
 // the file named by KORVANE_STANDIN_LOG so nothing is lost when the program
 // ends itself with ExitProcess.
 
