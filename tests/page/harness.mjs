@@ -28,7 +28,7 @@ export const introPage = readPage('INTRO_PAGE');
 export const emptyLogoPage = readPage('INTRO_PAGE_EMPTY_LOGO');
 
 // The link and the timer must agree on the target; the tests read it from the link.
-export const siteURL = introPage.match(/<a class="skip" href="([^"]+)">/)[1];
+export const siteURL = introPage.match(/<a class="skip" href="([^"]+)"/)[1];
 
 export const siteStub = '<!doctype html><title>Korvane site stub</title><h1>site</h1>';
 
@@ -50,6 +50,8 @@ export async function openIntro(browser, html = introPage, options = {}) {
     reducedMotion: options.reducedMotion ?? 'no-preference',
     serviceWorkers: 'block',
   });
+  // Every wait here is for something due within a few seconds; fail fast otherwise.
+  context.setDefaultTimeout(10000);
   const siteVisits = [];
   const strayRequests = [];
   await context.route('**/*', (route) => {
