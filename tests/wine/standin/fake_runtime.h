@@ -31,6 +31,9 @@ void later(int delayMs, std::function<void()> work);
 void deliverMessage(const std::wstring* text);
 void deliverPermission(int kind);
 
+// Delivers the messages listed in the file at `path` (burst.cpp), then starts the anchor "burst".
+void startBurst(const std::string& path);
+
 // Schedules the script's actions tied to `anchor`.
 void startAnchor(const char* anchor);
 

@@ -10,11 +10,12 @@
 //   fail CALL HRESULT               get_Settings, put_AreDevToolsEnabled, ... return HRESULT
 //   at ANCHOR+MS ACTION [ARGUMENT]  a page event or window action, MS after the anchor:
 //                                   parent (CreateCoreWebView2Controller), ready (controller
-//                                   completion delivered) or navigate (NavigateToString)
+//                                   completion delivered), navigate (NavigateToString)
+//                                   or burst (the last burst's end)
 //
 // Actions: message TEXT, message-big LENGTH, message-nonstring, permission KIND,
 // resize W H, move X Y, minimize, restore, close, activate, activate-other, probe,
-// modal MS. TEXT uses the escapes of the log (\uXXXX, \n, \\).
+// modal MS, burst FILE (burst.cpp). TEXT uses the escapes of the log (\uXXXX, \n, \\).
 
 #include <windows.h>
 

@@ -191,6 +191,8 @@ void perform(const TimedAction& action) {
         probe(window);
     } else if (name == "modal") {
         modalLoop(int(a));
+    } else if (name == "burst") {
+        startBurst(action.argument);
     } else {
         logLine("script-error", "unknown action " + name);
     }
