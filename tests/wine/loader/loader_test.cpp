@@ -194,6 +194,12 @@ void testBuiltinLoader(const std::wstring& exeFolder, const std::wstring& fixtur
     // Installed runtimes, found through the registry (Canary only, to leave other registrations alone).
     ScopedVariable onlyCanary(L"WEBVIEW2_RELEASE_CHANNELS", L"3");
     const std::wstring machineKey = L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\";
+    const std::wstring userKey = L"Software\\Microsoft\\EdgeUpdate\\";
+    // Left over by a run that was killed, they would point a runtime-less prefix at the fakes.
+    for (const wchar_t* area : {L"Clients\\", L"ClientState\\"}) {
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (machineKey + area + canaryGuid).c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, (userKey + area + canaryGuid).c_str());
+    }
     {
         ScopedRegistration pv(HKEY_LOCAL_MACHINE, machineKey + L"Clients\\" + canaryGuid, L"pv", L"130.0.1.1");
         ScopedRegistration folder(HKEY_LOCAL_MACHINE, machineKey + L"ClientState\\" + canaryGuid, L"EBWebView", fixed);
@@ -214,9 +220,7 @@ void testBuiltinLoader(const std::wstring& exeFolder, const std::wstring& fixtur
         const std::wstring localAppData = fixtures + L"\\local";
         makeRuntimeFolder(installedRuntimeFolder(ReleaseChannel::canary, localAppData, L"130.0.1.1"), fakeRuntime);
         ScopedVariable local(L"LOCALAPPDATA", localAppData.c_str());
-        ScopedRegistration pv(HKEY_CURRENT_USER,
-                              std::wstring(L"Software\\Microsoft\\EdgeUpdate\\Clients\\") + canaryGuid, L"pv",
-                              L"130.0.1.1");
+        ScopedRegistration pv(HKEY_CURRENT_USER, userKey + L"Clients\\" + canaryGuid, L"pv", L"130.0.1.1");
         check(pv.ok(), "user registration written");
         // A different copy of the fake: its own record.
         FakeRuntimeCall* userRecord =
