@@ -242,8 +242,17 @@ class Context:
         return os.path.join(self.prefixes[prefix], "drive_c", *windows_path[3:].split("\\"))
 
     def start_servers(self):
+        # A persistent server, and Wine's own services started once with no
+        # output of ours to hold on to.
         for prefix in self.prefixes:
             subprocess.run(["wineserver", "-p"], env=self.wine_env(prefix), timeout=60)
+        display = self.displays.get()
+        try:
+            for prefix in self.prefixes:
+                subprocess.run(["wine", "cmd", "/c", "exit"], env=self.wine_env(prefix, display), timeout=120,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            self.displays.put(display)
 
     def stop_servers(self):
         for prefix in self.prefixes:
@@ -318,16 +327,19 @@ class Context:
                  "--set", "KORVANE_STANDIN_SCRIPT=" + case_windows + "\\script.txt",
                  "--", case_windows + "\\KorvaneClient.exe"]
 
+        # Files, not pipes: a Wine service started on the way would hold a pipe open.
         started = time.monotonic()
-        try:
-            done = self.wine(scenario.prefix, args, timeout=scenario.timeout + 30, display=display,
-                             cwd=case_dir)
-            stdout = done.stdout.decode("utf-8", "replace")
-            stderr = done.stderr.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired as expired:
-            stdout = (expired.stdout or b"").decode("utf-8", "replace") + "\nharness: timeout\n"
-            stderr = (expired.stderr or b"").decode("utf-8", "replace")
+        out_path, err_path = os.path.join(case_dir, "stdout.txt"), os.path.join(case_dir, "stderr.txt")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            try:
+                subprocess.run(["wine"] + args, env=self.wine_env(scenario.prefix, display), cwd=case_dir,
+                               timeout=scenario.timeout + 30, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+                late = ""
+            except subprocess.TimeoutExpired:
+                late = "\nharness: wine did not return\n"
         elapsed = time.monotonic() - started
+        stdout = (read_text(out_path) or "") + late
+        stderr = read_text(err_path) or ""
 
         match = re.search(r"exit status (\d+)", stdout)
         status = int(match.group(1)) if match else -1
@@ -374,8 +386,8 @@ def set_up(build, jobs):
             raise RuntimeError("missing " + path + " (build the win64 preset first)")
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         list(pool.map(CONTEXT.ensure_prefix, CONTEXT.prefixes))
-    CONTEXT.start_servers()
     CONTEXT.start_displays(jobs)
+    CONTEXT.start_servers()
     return CONTEXT
 
 
