@@ -149,6 +149,7 @@ class Scenario:
     prefix: str = "bare"           # "bare": no runtime installed; "runtime": the stand-in installed
     local_app_data: object = DEFAULT   # DEFAULT: a folder of the case; None: unset
     press_ok: bool = False         # answer a message box with OK
+    ok_delay: int = 0              # ms the box stays up before OK
     close_after: object = 400      # ms after the navigation at which the stand-in closes the window
     timeout: float = 20.0
     setup: object = None           # setup(case_dir) before the start
@@ -237,6 +238,12 @@ class Context:
         shutil.rmtree(cases, ignore_errors=True)
         os.makedirs(cases)
 
+    def system_message(self, code):
+        """The system's message text for an HRESULT, as FormatMessageW gives it under this Wine."""
+        done = self.wine("bare", [self.launcher, "--message", "0x%08x" % code], timeout=60,
+                         stdin=subprocess.DEVNULL)
+        return done.stdout.decode("utf-8", "replace").strip()
+
     def unix_path(self, prefix, windows_path):
         assert windows_path[:3].upper() == "C:\\"
         return os.path.join(self.prefixes[prefix], "drive_c", *windows_path[3:].split("\\"))
@@ -315,7 +322,7 @@ class Context:
         args = [self.launcher, "--timeout", str(int(scenario.timeout * 1000)),
                 "--windows", case_windows + "\\windows.log"]
         if scenario.press_ok:
-            args.append("--press-ok")
+            args += ["--press-ok", "--ok-delay", str(scenario.ok_delay)]
         if scenario.local_app_data is DEFAULT:
             os.makedirs(os.path.join(case_dir, "Local"))
             args += ["--set", "LocalAppData=" + case_windows + "\\Local"]

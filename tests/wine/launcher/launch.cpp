@@ -4,11 +4,13 @@
 // value start the client through this program instead.
 //
 //   launch.exe [--unset NAME] [--set NAME=VALUE] [--timeout MS]
-//              [--windows FILE] [--press-ok] -- PROGRAM [ARGS...]
+//              [--windows FILE] [--press-ok] [--ok-delay MS] -- PROGRAM [ARGS...]
+//   launch.exe --message HRESULT
 //
 // --windows logs the child's top-level windows (and a message box's text) to
-// FILE as they appear; --press-ok then answers a message box with OK.
-// A child still running after --timeout is terminated; the status is then 124.
+// FILE as they appear; --press-ok then answers a message box with OK, after
+// --ok-delay. A child still running after --timeout is terminated; the status
+// is then 124. --message prints the system's message text for an HRESULT.
 
 #include "tests/wine/launcher/window_watch.h"
 
@@ -27,6 +29,7 @@ struct Options {
     DWORD timeoutMs = INFINITE;
     std::wstring windowsLog;
     bool pressOk = false;
+    DWORD okDelayMs = 0;
     std::vector<std::wstring> command;
 };
 
@@ -103,6 +106,7 @@ bool parse(int argc, wchar_t** argv, Options& options) {
         else if (arg == L"--timeout" && hasValue) options.timeoutMs = DWORD(_wtoi(argv[++i]));
         else if (arg == L"--windows" && hasValue) options.windowsLog = argv[++i];
         else if (arg == L"--press-ok") options.pressOk = true;
+        else if (arg == L"--ok-delay" && hasValue) options.okDelayMs = DWORD(_wtoi(argv[++i]));
         else return false;
     }
     for (; i < argc; ++i) options.command.push_back(argv[i]);
@@ -111,7 +115,24 @@ bool parse(int argc, wchar_t** argv, Options& options) {
 
 }  // namespace
 
+// The text FormatMessageW gives, UTF-8, without its line break.
+int printMessage(const wchar_t* code) {
+    DWORD value = DWORD(wcstoul(code, nullptr, 0));
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, value, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring message = text ? text : L"";
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+    int size = WideCharToMultiByte(CP_UTF8, 0, message.c_str(), int(message.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, message.c_str(), int(message.size()), utf8.data(), size, nullptr, nullptr);
+    printf("%s\n", utf8.c_str());
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wstring(argv[1]) == L"--message") return printMessage(argv[2]);
     Options options;
     if (!parse(argc, argv, options)) {
         fwprintf(stderr, L"usage: launch.exe [--unset NAME] [--set NAME=VALUE] [--timeout MS] "
@@ -140,7 +161,7 @@ int wmain(int argc, wchar_t** argv) {
         return 3;
     }
 
-    WindowWatch watch(process.dwProcessId, options.windowsLog, options.pressOk);
+    WindowWatch watch(process.dwProcessId, options.windowsLog, options.pressOk, options.okDelayMs);
     DWORD started = GetTickCount();
     DWORD status = 0;
     for (;;) {

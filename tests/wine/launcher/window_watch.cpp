@@ -68,8 +68,8 @@ BOOL CALLBACK collectChildren(HWND window, LPARAM param) {
 
 }  // namespace
 
-WindowWatch::WindowWatch(DWORD processId, const std::wstring& logPath, bool pressOk)
-    : processId_(processId), pressOk_(pressOk) {
+WindowWatch::WindowWatch(DWORD processId, const std::wstring& logPath, bool pressOk, DWORD okDelayMs)
+    : processId_(processId), pressOk_(pressOk), okDelayMs_(okDelayMs) {
     if (!logPath.empty()) log_ = _wfopen(logPath.c_str(), L"ab");
 }
 
@@ -88,6 +88,12 @@ void WindowWatch::poll() {
     Found found{processId_, {}};
     EnumWindows(collect, LPARAM(&found));
     for (HWND window : found.windows) seen(window);
+
+    for (auto& [box, since] : boxesSeen_) {
+        if (!pressOk_ || GetTickCount() - since < okDelayMs_ || !answered_.insert(box).second) continue;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
+        write("{\"event\":\"pressed-ok\"}");
+    }
 }
 
 void WindowWatch::seen(HWND window) {
@@ -130,9 +136,5 @@ void WindowWatch::messageBox(HWND box) {
              icon && IsWindowVisible(icon) ? 1 : 0);
     write(std::string("{\"event\":\"messagebox\",") + flags + "\"caption\":" + json(caption) +
           ",\"text\":" + json(text ? textOf(text) : L"") + ",\"buttons\":" + buttons + "}");
-
-    if (pressOk_ && answered_.insert(box).second) {
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
-        write("{\"event\":\"pressed-ok\"}");
-    }
+    boxesSeen_.emplace(box, GetTickCount());
 }

@@ -6,12 +6,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
 class WindowWatch {
 public:
-    WindowWatch(DWORD processId, const std::wstring& logPath, bool pressOk);
+    WindowWatch(DWORD processId, const std::wstring& logPath, bool pressOk, DWORD okDelayMs);
     ~WindowWatch();
 
     bool active() const { return log_ != nullptr; }
@@ -25,6 +26,8 @@ private:
     DWORD processId_;
     FILE* log_ = nullptr;
     bool pressOk_;
+    DWORD okDelayMs_;
+    std::map<HWND, DWORD> boxesSeen_;  // message box, tick when first seen
     std::set<HWND> known_;
     std::set<HWND> shown_;
     std::set<HWND> answered_;

@@ -9,7 +9,8 @@
 //   controller HRESULT [MS]         controller completion and its delay (0, 30)
 //   fail CALL HRESULT               get_Settings, put_AreDevToolsEnabled, ... return HRESULT
 //   at ANCHOR+MS ACTION [ARGUMENT]  a page event or window action, MS after the anchor:
-//                                   parent (CreateCoreWebView2Controller), ready (controller
+//                                   start (the creating call), parent
+//                                   (CreateCoreWebView2Controller), ready (controller
 //                                   completion delivered), navigate (NavigateToString)
 //                                   or burst (the last burst's end)
 //

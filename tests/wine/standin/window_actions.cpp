@@ -155,8 +155,24 @@ std::wstring bigMessage(size_t length) {
     return head + std::wstring(fill, L'a') + tail;
 }
 
-void perform(const TimedAction& action) {
+BOOL CALLBACK findMainWindow(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"webview") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Before CreateCoreWebView2Controller the parent is not known yet: the
+// program's own window on this thread stands in (never another process's).
+HWND targetWindow() {
     HWND window = fakeRuntime().parent;
+    if (!window) EnumThreadWindows(GetCurrentThreadId(), findMainWindow, reinterpret_cast<LPARAM>(&window));
+    return window;
+}
+
+void perform(const TimedAction& action) {
+    HWND window = targetWindow();
     std::istringstream words(action.argument);
     long a = 0, b = 0;
     words >> a >> b;
