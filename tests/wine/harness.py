@@ -18,6 +18,7 @@ import statistics
 import subprocess
 import threading
 import time
+import traceback
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -300,6 +301,8 @@ class Context:
         display = self.displays.get()
         try:
             outcome = self._run(scenario, display)
+        except Exception:  # one broken case must not stop the others
+            outcome = Result(scenario, -2, "", "harness: " + traceback.format_exc(), [], [], None, "", 0.0)
         finally:
             self.displays.put(display)
         with _results_lock:
@@ -324,7 +327,7 @@ class Context:
         if scenario.press_ok:
             args += ["--press-ok", "--ok-delay", str(scenario.ok_delay)]
         if scenario.local_app_data is DEFAULT:
-            os.makedirs(os.path.join(case_dir, "Local"))
+            os.makedirs(os.path.join(case_dir, "Local"), exist_ok=True)
             args += ["--set", "LocalAppData=" + case_windows + "\\Local"]
         elif scenario.local_app_data is None:
             args += ["--unset", "LocalAppData"]
