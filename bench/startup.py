@@ -17,6 +17,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PREFIX = os.path.join(ROOT, "build", "bench-wineprefix")
@@ -62,9 +63,15 @@ def watch(env, program, extra_env=None):
     """startwatch.exe on `program`; returns the ms at which its window showed."""
     run_env = dict(env)
     run_env.update(extra_env or {})
-    done = subprocess.run(["wine", unix_path(CASE + "\\startwatch.exe"), "--timeout", "20000", "--", program],
-                          env=run_env, timeout=60, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    out = done.stdout.decode("utf-8", "replace")
+    # Into files, not pipes: Wine's desktop process, started by the first
+    # program, inherits the handles and would hold a pipe open.
+    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+        subprocess.run(["wine", unix_path(CASE + "\\startwatch.exe"), "--timeout", "20000", "--", program],
+                       env=run_env, timeout=60, stdout=out_file, stderr=err_file, stdin=subprocess.DEVNULL)
+        out_file.seek(0)
+        err_file.seek(0)
+        out = out_file.read().decode("utf-8", "replace")
+        err = err_file.read().decode("utf-8", "replace")
     shown = exit_status = None
     for line in out.splitlines():
         words = line.split()
@@ -73,7 +80,7 @@ def watch(env, program, extra_env=None):
         if len(words) == 2 and words[0] == "exit":
             exit_status = int(words[1])
     if shown is None or exit_status != 0:
-        raise RuntimeError("%s: %s %s" % (program, out.strip(), done.stderr.decode("utf-8", "replace")[-500:]))
+        raise RuntimeError("%s: %s %s" % (program, out.strip(), err[-500:]))
     return shown
 
 

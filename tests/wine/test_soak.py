@@ -149,7 +149,9 @@ class Soak(unittest.TestCase):
         self.assertIsNotNone(first, self.r.describe())
         self.assertGreaterEqual(first["delivered"], 100)
         self.assertEqual(last["delivered"], COUNT)
-        for key in ("private", "workingSet"):
+        # Wine leaves the counters' private bytes at 0; the committed private
+        # regions are the same figure counted from inside.
+        for key in ("private", "committedPrivate", "workingSet"):
             self.assertLessEqual(last[key] - first[key], MEMORY_SLACK,
                                  "%s grew from %d to %d bytes" % (key, first[key], last[key]))
 
@@ -169,10 +171,11 @@ def soak_lines():
     lines = ["soak: %d messages (%d of about 1 MB) in %.1f s, status %d" % (
         COUNT, BIG, ((done.ms - start.ms) / 1000) if start and done else float("nan"), r.status)]
     if first:
-        lines.append("soak: memory after %d messages: private %.1f MB, working set %.1f MB; after %d: "
-                     "private %.1f MB, working set %.1f MB" % (
-                         first["delivered"], first["private"] / 2**20, first["workingSet"] / 2**20,
-                         last["delivered"], last["private"] / 2**20, last["workingSet"] / 2**20))
+        for key, label in (("private", "private bytes"), ("committedPrivate", "committed private"),
+                           ("workingSet", "working set")):
+            lines.append("soak: %s after %d messages %.2f MB, after %d %.2f MB (%+.2f MB)" % (
+                label, first["delivered"], first[key] / 2**20, last["delivered"], last[key] / 2**20,
+                (last[key] - first[key]) / 2**20))
     return lines
 
 

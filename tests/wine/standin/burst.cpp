@@ -1,8 +1,9 @@
 // A burst of page messages read from a file, for the soak test: a few at a
 // time, each group on its own pass of the thread's message loop so the
 // program's reply tasks run in between, as they would with a busy page. The
-// process's memory is logged once the first 100 have been handled and again
-// at the end, after the last replies have run.
+// process's memory (private bytes, committed private regions, working set)
+// is logged once the first 100 have been handled and again at the end, after
+// the last replies have run.
 //
 // The file holds one message a line: "s TEXT" is a string message (TEXT in the
 // log's escapes), "n" a message that is not a string.
@@ -29,6 +30,18 @@ struct Burst {
     bool measuredFirst = false;
 };
 
+// Committed private memory, region by region: Wine reports no private bytes
+// in the process counters, and this is what they count on Windows.
+size_t committedPrivate() {
+    size_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    }
+    return total;
+}
+
 void logMemory(size_t delivered) {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
@@ -38,12 +51,20 @@ void logMemory(size_t delivered) {
         return;
     }
     logLine("memory", "delivered=" + std::to_string(delivered) + " private=" +
-                          std::to_string(counters.PrivateUsage) + " workingSet=" +
+                          std::to_string(counters.PrivateUsage) + " committedPrivate=" +
+                          std::to_string(committedPrivate()) + " workingSet=" +
                           std::to_string(counters.WorkingSetSize));
 }
 
+std::wstring widePath(const std::string& path) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0);
+    std::wstring wide(size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), wide.data(), size);
+    return wide;
+}
+
 bool load(const std::string& path, Burst& burst) {
-    FILE* file = _wfopen(unescaped(path).c_str(), L"rb");
+    FILE* file = _wfopen(widePath(path).c_str(), L"rb");
     if (!file) return false;
     std::string text;
     char buffer[65536];
@@ -89,6 +110,7 @@ void startBurst(const std::string& path) {
     auto burst = std::make_shared<Burst>();
     if (!load(path, *burst)) {
         logLine("script-error", "cannot open the burst file");
+        startAnchor("burst");  // what follows the burst, such as the close, still comes
         return;
     }
     logLine("burst", "start " + std::to_string(burst->messages.size()));
