@@ -15,5 +15,9 @@ add_custom_command(
   DEPENDS ${iconImages} ${resourceDir}/icon_group.cmake
   COMMENT "Writing the icon group directory"
   VERBATIM)
+# Listed with the target, but not compiled on its own, so that every generator
+# runs the command as part of building the executable.
+target_sources(KorvaneClient PRIVATE ${iconGroup})
+set_source_files_properties(${iconGroup} PROPERTIES HEADER_FILE_ONLY TRUE)
 set_source_files_properties(${resourceDir}/client.rc PROPERTIES
   OBJECT_DEPENDS "${iconGroup};${resourceDir}/app.manifest;${iconImages}")
