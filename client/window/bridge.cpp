@@ -55,6 +55,7 @@ void readElements(JsonReader& reader, Candidate& candidate) {
     candidate.value.type = JsonType::array;
     candidate.value.begin = reader.offset();
     if (!reader.beginArray(1)) return;
+    candidate.elements.reserve(8);  // one allocation for the usual few params
     for (bool first = true; reader.nextElement(first); first = false) {
         JsonSpan element;
         if (!reader.readValue(element, 2)) return;

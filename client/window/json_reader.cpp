@@ -94,7 +94,9 @@ bool JsonReader::unexpected() {
     return fail("unexpected " + describe(static_cast<unsigned char>(text_[at_])), at_);
 }
 
-void JsonReader::skipWhiteSpace() {
+// Inline: called around every bracket and value, and a call each time doubled
+// the time of deeply nested texts.
+inline void JsonReader::skipWhiteSpace() {
     while (at_ < text_.size() && isWhiteSpace(text_[at_])) ++at_;
 }
 
