@@ -9,7 +9,9 @@ WS_VISIBLE = 0x10000000
 WS_CLIPSIBLINGS = 0x04000000
 WS_EX_WINDOWEDGE = 0x100
 
-scenario("window", script=["at navigate+100 probe"])
+# Cases that look at activation run alone: parallel cases share one Wine desktop,
+# so another case's window coming up would take the activation away.
+scenario("window", script=["at navigate+100 probe"], exclusive=True)
 scenario("resize", close_after=500, script=[
     "at navigate+50 resize 1100 760",
     "at navigate+120 move 100 80",
@@ -18,7 +20,7 @@ scenario("resize", close_after=500, script=[
     "at navigate+330 probe",
 ])
 scenario("below-minimum", script=["at navigate+50 resize 800 500", "at navigate+150 probe"])
-scenario("activation", close_after=400, script=["at navigate+50 activate-other", "at navigate+150 activate",
+scenario("activation", close_after=400, exclusive=True, script=["at navigate+50 activate-other", "at navigate+150 activate",
                                                 "at navigate+250 probe"])
 # A page message while another loop (as Windows runs one during a drag) has the thread.
 scenario("modal-loop", close_after=900, script=["at navigate+50 modal 500",
