@@ -9,6 +9,18 @@ bool isLowSurrogate(char16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 
 }  // namespace
 
+Utf8Lead utf8Lead(unsigned char lead) {
+    if (lead < 0x80) return {1};
+    if (lead >= 0xc2 && lead <= 0xdf) return {2};
+    if (lead == 0xe0) return {3, 0xa0, 0xbf};
+    if (lead == 0xed) return {3, 0x80, 0x9f};
+    if (lead >= 0xe1 && lead <= 0xef) return {3};
+    if (lead == 0xf0) return {4, 0x90, 0xbf};
+    if (lead >= 0xf1 && lead <= 0xf3) return {4};
+    if (lead == 0xf4) return {4, 0x80, 0x8f};
+    return {0};
+}
+
 std::string utf16ToUtf8(std::u16string_view text) {
     // The exact length first, so the text is written into one allocation.
     std::size_t length = 0;
@@ -70,15 +82,9 @@ std::u16string utf8ToUtf16(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xbf;  // bounds of the second byte
-        if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-        else if (lead == 0xe0) length = 3, low = 0xa0;
-        else if (lead == 0xed) length = 3, high = 0x9f;
-        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
-        else if (lead == 0xf0) length = 4, low = 0x90;
-        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
-        else if (lead == 0xf4) length = 4, high = 0x8f;
+        const Utf8Lead sequence = utf8Lead(lead);
+        const std::size_t length = sequence.length;
+        unsigned char low = sequence.low, high = sequence.high;  // bounds of the next byte
         if (length == 0) {
             *to++ = replacement;
             ++i;

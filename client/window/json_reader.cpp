@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "client/text/utf.h"
+
 namespace {
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -28,18 +30,10 @@ std::string describe(unsigned char byte) {
 // Length of the well-formed UTF-8 sequence at `at`, or 0 when there is none
 // (overlong forms, encoded surrogates and values past U+10FFFF are not).
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;  // bounds of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-    else if (lead == 0xe0) length = 3, low = 0xa0;
-    else if (lead == 0xed) length = 3, high = 0x9f;
-    else if (lead >= 0xe1 && lead <= 0xef) length = 3;
-    else if (lead == 0xf0) length = 4, low = 0x90;
-    else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
-    else if (lead == 0xf4) length = 4, high = 0x8f;
-    else return 0;
+    const Utf8Lead sequence = utf8Lead(static_cast<unsigned char>(text[at]));
+    const std::size_t length = sequence.length;
+    unsigned char low = sequence.low, high = sequence.high;  // bounds of the second byte
+    if (length <= 1) return length;
     if (text.size() - at < length) return 0;
     for (std::size_t i = 1; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(text[at + i]);
