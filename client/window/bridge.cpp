@@ -37,6 +37,9 @@ Claim claimOf(std::string_view key) {
 }
 
 struct Candidate {
+    // Written out: with the implicit constructor GCC clears the three fields'
+    // records in one block store, a twentieth of a small message's decoding.
+    Candidate() {}
     bool present = false;
     JsonSpan value;
     std::vector<JsonSpan> elements;  // when the value is an array given as "params"
