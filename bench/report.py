@@ -100,14 +100,25 @@ def startup_figures(exe_build, bench_win64, runs):
 
 def size_figures(exe_build, native):
     exe = os.path.getsize(os.path.join(exe_build, "KorvaneClient.exe"))
-    generated = os.path.join(ROOT, "client", "resources")
-    assets = os.path.getsize(os.path.join(generated, "logo.png")) + os.path.getsize(os.path.join(generated, "voice.wav"))
-    page = os.path.join(native, "client", "generated", "intro.html")
-    assets += os.path.getsize(page)
+    resources = os.path.join(ROOT, "client", "resources")
+    inside = ["logo.png", "voice.wav", "app.manifest"] + ["icon-%d.png" % n for n in (16, 32, 48, 64, 128, 256)]
+    assets = sum(os.path.getsize(os.path.join(resources, name)) for name in inside)
+    assets += os.path.getsize(os.path.join(native, "client", "generated", "intro.html"))
     return [
-        Figure("KorvaneClient.exe size", exe, "bytes", "embedded assets (logo, voice, page template)", assets,
+        Figure("KorvaneClient.exe size", exe, "bytes", "assets inside it (logo, voice, page, icons, manifest)", assets,
                "at most 1.5 MB (%s)" % fmt(SIZE_GOAL, "bytes"), exe <= SIZE_GOAL),
     ]
+
+
+def cpu_name():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.machine()
 
 
 def table(figures):
@@ -134,13 +145,15 @@ def main():
         print("  client %-10s %s" % (key, ", ".join("%.1f" % r[key] for r in raw["client"])))
 
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    cores = os.cpu_count()
+    cores = len(os.sched_getaffinity(0))
+    load = os.getloadavg()[0]
     missed = [f.name for f in figures if f.met is False]
     with open(os.path.join(HERE, "RESULTS.md"), "w") as out:
         out.write("# Benchmark results\n\n")
-        out.write("Written by `./bench` on %s, on a machine with %d cores (`nproc`), %s.\n\n" % (
-            stamp, cores, platform.processor() or platform.machine()))
-        out.write("In-process figures: Google Benchmark, median of 5 repetitions, built with -O2. "
+        out.write("Written by `bench/run` on %s, on a machine with %d cores (`nproc`), %s, "
+                  "load average %.1f when the run ended.\n\n" % (stamp, cores, cpu_name(), load))
+        out.write("In-process figures: Google Benchmark, median of 5 repetitions, built with -O2, "
+                  "glibc's heap keeping freed blocks (bench/bench_main.cpp). "
                   "Start-up: the real `KorvaneClient.exe` under Wine with the stand-in runtime, %d runs "
                   "each, interleaved with the baseline program, times since process creation.\n\n" % runs)
         out.write(table(figures) + "\n\n")
