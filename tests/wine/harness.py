@@ -95,6 +95,7 @@ class Result:
     page: str
     case_dir: str
     elapsed: float
+    lifetime: float = None   # ms from process creation to exit, as the launcher measured it
 
     def named(self, name):
         return [c for c in self.calls if c.name == name]
@@ -353,9 +354,11 @@ class Context:
 
         match = re.search(r"exit status (\d+)", stdout)
         status = int(match.group(1)) if match else -1
+        match = re.search(r"lifetime ([\d.]+) ms", stdout)
+        lifetime = float(match.group(1)) if match else None
         return Result(scenario, status, stdout, stderr, read_calls(os.path.join(case_dir, "standin.log")),
                       read_windows(os.path.join(case_dir, "windows.log")),
-                      read_text(os.path.join(case_dir, "standin.log.page.html")), case_dir, elapsed)
+                      read_text(os.path.join(case_dir, "standin.log.page.html")), case_dir, elapsed, lifetime)
 
 
 def read_text(path):

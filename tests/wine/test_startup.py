@@ -21,6 +21,16 @@ class Start(unittest.TestCase):
         self.assertEqual(self.r.status, 0, self.r.describe())
         self.assertEqual(self.r.diagnostics(), [], self.r.describe())
 
+    def test_closing_ends_the_process_at_once(self):
+        # Stopping the voice and the last close request must not hold the exit up.
+        # Wine itself takes about 2 s to end any process that has destroyed a
+        # window (a bare CreateWindow, DestroyWindow, return does the same).
+        closed = self.r.first("action close")
+        self.assertIsNotNone(closed, self.r.describe())
+        self.assertIsNotNone(self.r.lifetime, self.r.stdout)
+        self.assertLess(self.r.lifetime - closed.ms, 3500)
+        self.assertEqual(self.r.names()[-1], "action close")
+
     def test_call_order(self):
         wanted = ["CreateCoreWebView2EnvironmentWithOptions", "invoke EnvironmentCompleted",
                   "CreateCoreWebView2Controller", "invoke ControllerCompleted", "get_CoreWebView2",

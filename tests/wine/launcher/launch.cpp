@@ -178,6 +178,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     GetExitCodeProcess(process.hProcess, &status);
     printf("exit status %lu\n", static_cast<unsigned long>(status));
+    // How long the child lived, on the clock its own process times use.
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
+        auto ticks = [](FILETIME t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        printf("lifetime %.1f ms\n", double(ticks(exited) - ticks(created)) / 10000.0);
+    }
     fflush(stdout);
     return int(status);
 }
