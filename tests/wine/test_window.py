@@ -22,6 +22,9 @@ scenario("resize", close_after=500, script=[
 scenario("below-minimum", script=["at navigate+50 resize 800 500", "at navigate+150 probe"])
 scenario("activation", close_after=400, exclusive=True, script=["at navigate+50 activate-other", "at navigate+150 activate",
                                                 "at navigate+250 probe"])
+scenario("title-press", close_after=600, exclusive=True, script=[
+    "at navigate+50 focus", "at navigate+100 ncpress", "at navigate+200 activate-other",
+    "at navigate+300 activate", "at navigate+400 focus"])
 # A page message while another loop (as Windows runs one during a drag) has the thread.
 scenario("modal-loop", close_after=900, script=["at navigate+50 modal 500",
                                                  "at navigate+150 message " + escape('{"id":5}')])
@@ -70,6 +73,7 @@ class Window(unittest.TestCase):
     def test_shown_active_with_the_view_fitted(self):
         self.assertEqual(self.r.probe("visible"), "1")
         self.assertEqual(self.r.probe("active"), "1")
+        self.assertEqual(self.r.probe("focus"), "page")
         self.assertEqual(self.r.named("put_Bounds")[-1].args, self.r.probe("clientRect"))
 
     def test_per_monitor_dpi_awareness_where_wine_reports_it(self):
@@ -118,6 +122,14 @@ class Focus(unittest.TestCase):
         self.assertEqual([c.args for c in r.calls[other:back] if c.name == "MoveFocus"], [], r.describe())
         focus = [c.args for c in r.calls[back:] if c.name == "MoveFocus"]
         self.assertEqual(focus[:1], ["0"], r.describe())
+        self.assertEqual(r.probe("focus"), "page")
+
+
+    def test_press_on_the_frame_takes_the_focus_until_the_next_activation(self):
+        r = result("title-press")
+        self.assertEqual(r.status, 0, r.describe())
+        # The stand-in's page window holds the focus whenever MoveFocus put it there.
+        self.assertEqual([c.args for c in r.named("focus")], ["page", "window", "page"], r.describe())
 
 
 class LostWakeUp(unittest.TestCase):

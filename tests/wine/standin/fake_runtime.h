@@ -10,6 +10,7 @@
 
 struct FakeRuntime {
     HWND parent = nullptr;
+    HWND page = nullptr;  // the view's child window, as the real runtime makes one
     ICoreWebView2Environment* environment = nullptr;
     ICoreWebView2Controller* controller = nullptr;
     ICoreWebView2* webView = nullptr;
@@ -33,6 +34,12 @@ void deliverPermission(int kind);
 
 // Delivers the messages listed in the file at `path` (burst.cpp), then starts the anchor "burst".
 void startBurst(const std::string& path);
+
+// The page's child window inside the parent, made with the controller.
+HWND makePageWindow(HWND parent);
+
+// Where the keyboard focus is: "page", "window" (the parent), "none" or "other".
+const char* focusText();
 
 // Schedules the script's actions tied to `anchor`.
 void startAnchor(const char* anchor);

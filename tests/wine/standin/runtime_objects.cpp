@@ -301,6 +301,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_Bounds(RECT*) override { return unexpected("get_Bounds"); }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
         logLine("put_Bounds", rectText(bounds));
+        HWND page = fakeRuntime().page;
+        if (page) MoveWindow(page, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override { return unexpected("get_ZoomFactor"); }
@@ -317,6 +319,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
         logLine("MoveFocus", std::to_string(int(reason)));
+        // The page takes the keyboard focus, as the real view's window does.
+        if (HWND page = fakeRuntime().page) SetFocus(page);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*,
@@ -376,7 +380,10 @@ public:
             // The real runtime aborts when the parent window has gone meanwhile.
             if (!IsWindow(parent) && SUCCEEDED(result)) result = E_ABORT;
             FakeRuntime& runtime = fakeRuntime();
-            if (SUCCEEDED(result) && !runtime.controller) runtime.controller = new Controller;
+            if (SUCCEEDED(result) && !runtime.controller) {
+                runtime.controller = new Controller;
+                runtime.page = makePageWindow(parent);
+            }
             logLine("invoke ControllerCompleted", hresultText(result));
             handler->Invoke(result, SUCCEEDED(result) ? runtime.controller : nullptr);
             logLine("returned ControllerCompleted");

@@ -16,6 +16,7 @@
 //
 // Actions: message TEXT, message-big LENGTH, message-nonstring, permission KIND,
 // resize W H, move X Y, minimize, restore, close, activate, activate-other, probe,
+// focus (logs where the keyboard focus is), ncpress (a non-client press),
 // modal MS, burst FILE (burst.cpp). TEXT uses the escapes of the log (\uXXXX, \n, \\).
 
 #include <windows.h>

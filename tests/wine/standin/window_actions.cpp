@@ -52,6 +52,29 @@ void probeDpiAwareness() {
         logLine("probe threadDpiAwareness", "unavailable");
 }
 
+}  // namespace
+
+HWND makePageWindow(HWND parent) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"standin-page";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, L"standin-page", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+const char* focusText() {
+    HWND focus = GetFocus();
+    const FakeRuntime& runtime = fakeRuntime();
+    if (!focus) return "none";
+    if (focus == runtime.page) return "page";
+    if (focus == runtime.parent) return "window";
+    return "other";
+}
+
+namespace {
+
 void probe(HWND window) {
     wchar_t text[512] = {};
     GetClassNameW(window, text, 512);
@@ -70,6 +93,7 @@ void probe(HWND window) {
     logLine("probe iconic", std::to_string(IsIconic(window) ? 1 : 0));
     logLine("probe foreground", std::to_string(GetForegroundWindow() == window ? 1 : 0));
     logLine("probe active", std::to_string(GetActiveWindow() == window ? 1 : 0));
+    logLine("probe focus", focusText());
     logLine("probe parentOrOwner", std::to_string(GetParent(window) || GetWindow(window, GW_OWNER) ? 1 : 0));
     logLine("probe menu", std::to_string(GetMenu(window) ? 1 : 0));
     logLine("probe screen", numbers({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
@@ -203,6 +227,12 @@ void perform(const TimedAction& action) {
         SetActiveWindow(window);
     } else if (name == "activate-other") {
         activateOther();
+    } else if (name == "ncpress") {
+        // A press on the frame that starts nothing modal (HTNOWHERE).
+        SendMessageW(window, WM_NCLBUTTONDOWN, HTNOWHERE, 0);
+        logLine("focus", focusText());
+    } else if (name == "focus") {
+        logLine("focus", focusText());
     } else if (name == "probe") {
         probe(window);
     } else if (name == "modal") {
