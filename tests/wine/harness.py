@@ -156,6 +156,8 @@ class Scenario:
     timeout: float = 20.0
     setup: object = None           # setup(case_dir) before the start
     exclusive: bool = False        # run alone, after the parallel batch (timings)
+    small_screen: bool = False     # on a 1366x768 screen (a prefix of its own: Wine takes the
+                                   # screen size from the display its desktop first started on)
 
     def script_text(self):
         lines = list(self.script)
@@ -195,7 +197,9 @@ class Context:
         self.prefixes = {
             "bare": os.path.join(self.build, "wineprefix"),
             "runtime": os.path.join(self.build, "wineprefix-runtime"),
+            "small": os.path.join(self.build, "wineprefix-small-screen"),
         }
+        self.small_display = None
         self.exe = os.path.join(self.build, "KorvaneClient.exe")
         self.launcher = os.path.join(self.build, "tests", "wine", "launcher", "launch.exe")
         self.standin = os.path.join(self.build, "tests", "wine", "standin", "WebView2Loader.dll")
@@ -258,7 +262,8 @@ class Context:
         display = self.displays.get()
         try:
             for prefix in self.prefixes:
-                subprocess.run(["wine", "cmd", "/c", "exit"], env=self.wine_env(prefix, display), timeout=120,
+                screen = self.small_display if prefix == "small" else display
+                subprocess.run(["wine", "cmd", "/c", "exit"], env=self.wine_env(prefix, screen), timeout=120,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
             self.displays.put(display)
@@ -270,23 +275,28 @@ class Context:
 
     def start_displays(self, count):
         for _ in range(count):
-            read, write = os.pipe()
-            server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24",
-                                       "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-            os.close(write)
-            number = b""
-            with os.fdopen(read, "rb") as pipe:
-                while not number.endswith(b"\n"):
-                    chunk = pipe.read(1)
-                    if not chunk:
-                        break
-                    number += chunk
-            if not number.strip():
-                server.kill()
-                raise RuntimeError("Xvfb did not start")
-            self.servers.append(server)
-            self.displays.put(":" + number.decode().strip())
+            self.displays.put(self.start_display("1920x1080"))
+        self.small_display = self.start_display("1366x768")
+
+    def start_display(self, size):
+        """An Xvfb on a free display number (Xvfb picks it and tells through the pipe)."""
+        read, write = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24",
+                                   "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            server.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.servers.append(server)
+        return ":" + number.decode().strip()
 
     def stop_displays(self):
         for server in self.servers:
@@ -299,13 +309,22 @@ class Context:
 
     # One start of the client.
     def run(self, scenario):
-        display = self.displays.get()
+        if scenario.small_screen:
+            scenario.prefix = "small"
+        display = self.small_display if scenario.small_screen else self.displays.get()
         try:
             outcome = self._run(scenario, display)
         except Exception:  # one broken case must not stop the others
-            outcome = Result(scenario, -2, "", "harness: " + traceback.format_exc(), [], [], None, "", 0.0)
+            outcome = self.broken(scenario)
         finally:
-            self.displays.put(display)
+            if not scenario.small_screen:
+                self.displays.put(display)
+        with _results_lock:
+            RESULTS[scenario.name] = outcome
+        return outcome
+
+    def broken(self, scenario):
+        outcome = Result(scenario, -2, "", "harness: " + traceback.format_exc(), [], [], None, "", 0.0)
         with _results_lock:
             RESULTS[scenario.name] = outcome
         return outcome
@@ -397,7 +416,7 @@ def set_up(build, jobs):
     for path in (CONTEXT.exe, CONTEXT.launcher, CONTEXT.standin, CONTEXT.runtime_dll):
         if not os.path.exists(path):
             raise RuntimeError("missing " + path + " (build the win64 preset first)")
-    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(len(CONTEXT.prefixes)) as pool:
         list(pool.map(CONTEXT.ensure_prefix, CONTEXT.prefixes))
     CONTEXT.start_displays(jobs)
     CONTEXT.start_servers()

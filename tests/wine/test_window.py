@@ -12,6 +12,7 @@ WS_EX_WINDOWEDGE = 0x100
 # Cases that look at activation run alone: parallel cases share one Wine desktop,
 # so another case's window coming up would take the activation away.
 scenario("window", script=["at navigate+100 probe"], exclusive=True)
+scenario("small-screen", small_screen=True, script=["at navigate+100 probe"])
 scenario("resize", close_after=500, script=[
     "at navigate+50 resize 1100 760",
     "at navigate+120 move 100 80",
@@ -48,6 +49,14 @@ class Window(unittest.TestCase):
         self.assertEqual(self.r.probe("windowRect"), "320 115 1600 965")
         shown = self.r.shown("webview")
         self.assertEqual(shown[0]["rect"], [320, 115, 1600, 965])
+
+    def test_centred_on_a_smaller_screen_partly_above_it(self):
+        r = result("small-screen")
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertEqual(r.probe("screen"), "1366 768")
+        left, top, right, _ = numbers(r.probe("windowRect"))
+        # Wine trims the height to the screen; the position and width stand.
+        self.assertEqual((left, top, right - left), (43, -41, 1280))
 
     def test_style(self):
         style = int(self.r.probe("style"), 16)
