@@ -200,6 +200,7 @@ class Context:
             "small": os.path.join(self.build, "wineprefix-small-screen"),
         }
         self.small_display = None
+        self.first_display = None
         self.exe = os.path.join(self.build, "KorvaneClient.exe")
         self.launcher = os.path.join(self.build, "tests", "wine", "launcher", "launch.exe")
         self.standin = os.path.join(self.build, "tests", "wine", "standin", "WebView2Loader.dll")
@@ -223,7 +224,7 @@ class Context:
     def ensure_prefix(self, prefix):
         path = self.prefixes[prefix]
         if not os.path.exists(os.path.join(path, "system.reg")):
-            env = self.wine_env(prefix)
+            env = self.wine_env(prefix, self.small_display if prefix == "small" else self.first_display)
             subprocess.run(["wineboot", "-i"], env=env, timeout=300, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
             subprocess.run(["wineserver", "-w"], env=env, timeout=120)
@@ -276,6 +277,7 @@ class Context:
     def start_displays(self, count):
         for _ in range(count):
             self.displays.put(self.start_display("1920x1080"))
+        self.first_display = self.displays.queue[0]
         self.small_display = self.start_display("1366x768")
 
     def start_display(self, size):
@@ -416,9 +418,9 @@ def set_up(build, jobs):
     for path in (CONTEXT.exe, CONTEXT.launcher, CONTEXT.standin, CONTEXT.runtime_dll):
         if not os.path.exists(path):
             raise RuntimeError("missing " + path + " (build the win64 preset first)")
+    CONTEXT.start_displays(jobs)
     with concurrent.futures.ThreadPoolExecutor(len(CONTEXT.prefixes)) as pool:
         list(pool.map(CONTEXT.ensure_prefix, CONTEXT.prefixes))
-    CONTEXT.start_displays(jobs)
     CONTEXT.start_servers()
     return CONTEXT
 
