@@ -16,6 +16,8 @@ scenario("late-failure-after-failed-call", press_ok=True, ok_delay=300,
          script=["create 0x80070002", "environment-after-failure", "environment 0x80004005 20"])
 scenario("late-success-after-failed-call", press_ok=True, ok_delay=300,
          script=["create 0x80070002", "environment-after-failure", "environment 0 20"])
+# The empty window closed while the box is up: the quit message ends the box too.
+scenario("closed-behind-the-box", close_after=None, timeout=12, script=["create 0x80070002", "at start+300 close"])
 scenario("environment-fails", script=["environment 0x80004005"])
 scenario("controller-fails", script=["controller 0x80070005"])
 scenario("environment-inside-the-call", script=["environment-inside", "at navigate+50 probe"])
@@ -67,6 +69,14 @@ class MessageBoxCases(unittest.TestCase):
                 self.check_box(r, "Result: 80070002")
                 # The completion really came while the box was up.
                 self.assertEqual(len(r.named("returned EnvironmentCompleted")), 1, r.describe())
+
+
+    def test_closing_the_empty_window_behind_the_box(self):
+        r = result("closed-behind-the-box")
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertEqual(len(r.message_boxes()), 1, r.windows)
+        self.assertNotIn({"event": "pressed-ok"}, r.windows)
+        self.assertEqual(r.diagnostics(), ["Result: 80070002"])
 
 
 class FatalCases(unittest.TestCase):
