@@ -117,6 +117,8 @@ class Permissions(unittest.TestCase):
         self.assertEqual(len(entered), len(PERMISSION_KINDS), r.describe())
         states = r.named("put_State")
         self.assertEqual([c.args for c in states], ["0 inEvent=1"] * len(PERMISSION_KINDS))
+        # Whatever the kind: the program does not even ask for it.
+        self.assertEqual(r.named("get_PermissionKind"), [])
         self.assertEqual(r.diagnostics(), [])
 
 
