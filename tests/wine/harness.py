@@ -159,6 +159,9 @@ class Scenario:
     small_screen: bool = False     # on a 1366x768 screen (a prefix of its own: Wine takes the
                                    # screen size from the display its desktop first started on)
 
+    def prefix_name(self):
+        return "small" if self.small_screen else self.prefix
+
     def script_text(self):
         lines = list(self.script)
         if self.close_after is not None:
@@ -311,8 +314,6 @@ class Context:
 
     # One start of the client.
     def run(self, scenario):
-        if scenario.small_screen:
-            scenario.prefix = "small"
         display = self.small_display if scenario.small_screen else self.displays.get()
         try:
             outcome = self._run(scenario, display)
@@ -333,7 +334,7 @@ class Context:
 
     def _run(self, scenario, display):
         case_windows = "C:\\korvane-cases\\" + scenario.name
-        case_dir = self.unix_path(scenario.prefix, case_windows)
+        case_dir = self.unix_path(scenario.prefix_name(), case_windows)
         shutil.rmtree(case_dir, ignore_errors=True)
         os.makedirs(case_dir)
         shutil.copyfile(self.exe, os.path.join(case_dir, "KorvaneClient.exe"))
@@ -364,7 +365,7 @@ class Context:
         out_path, err_path = os.path.join(case_dir, "stdout.txt"), os.path.join(case_dir, "stderr.txt")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                subprocess.run(["wine"] + args, env=self.wine_env(scenario.prefix, display), cwd=case_dir,
+                subprocess.run(["wine"] + args, env=self.wine_env(scenario.prefix_name(), display), cwd=case_dir,
                                timeout=scenario.timeout + 30, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
                 late = ""
             except subprocess.TimeoutExpired:

@@ -87,7 +87,9 @@ void WindowWatch::poll() {
     if (!log_) return;
     Found found{processId_, {}};
     EnumWindows(collect, LPARAM(&found));
-    for (HWND window : found.windows) seen(window);
+    // EnumWindows goes from the top down; bottom first logs a window before
+    // the ones that came up in front of it within the same poll.
+    for (auto window = found.windows.rbegin(); window != found.windows.rend(); ++window) seen(*window);
 
     for (auto& [box, since] : boxesSeen_) {
         if (!pressOk_ || GetTickCount() - since < okDelayMs_ || !answered_.insert(box).second) continue;
