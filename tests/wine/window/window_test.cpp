@@ -199,36 +199,42 @@ const Case cases[] = {
 };
 
 // Runs one case in a child process and passes its lines through; a child that
-// hangs or dies counts as a failure.
+// hangs or dies counts as a failure. The child writes to a file, not a pipe:
+// Wine's services started on the child's behalf inherit its handles and would
+// keep a pipe open long after the child has gone.
 void runChild(const Case& c, int& passed, int& failed) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    CreatePipe(&readEnd, &writeEnd, &inherit, 0);
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring logPath = std::wstring(path) + L"." + c.name + L".out";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE log = CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::wstring commandLine = L"\"" + std::wstring(path) + L"\" " + c.name;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = log;
+    startup.hStdError = log;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(path, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    const bool started =
+        CreateProcessW(path, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(log);
+    if (!started) {
         ++failed;
         std::printf("FAILED: case %ls could not start\n", c.name);
         return;
     }
-    CloseHandle(writeEnd);
-    std::string output;
-    std::thread reader([&] {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
-    });
     bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(process.hProcess, 124);
-    reader.join();
+    std::string output;
+    HANDLE written = CreateFileW(logPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (written != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(written, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+        CloseHandle(written);
+    }
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     std::printf("%s", output.c_str());
