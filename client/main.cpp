@@ -22,7 +22,6 @@ const char windowTitle[] = "Korvane Client";
 std::string localAppData() {
     std::wstring value(256, L'\0');
     for (;;) {
-        SetLastError(ERROR_SUCCESS);
         const DWORD length = GetEnvironmentVariableW(L"LocalAppData", value.data(), static_cast<DWORD>(value.size()));
         if (length == 0) return {};
         if (length < value.size()) {

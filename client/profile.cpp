@@ -59,7 +59,7 @@ std::string cleanPath(std::string_view path) {
         if (i > 0) cleaned += '\\';
         cleaned += elements[i];
     }
-    if (cleaned.empty()) cleaned = ".";
+    if (cleaned.empty()) cleaned.assign(1, '.');
     return cleaned;
 }
 

@@ -121,17 +121,25 @@ AttachResult BrowserView::attach(HWND parent) {
     }
 
     // The completion may come from inside this call, or only later through the
-    // messages pumped below.
-    waiting_ = true;
+    // messages pumped below. One from inside is held until the call's own
+    // result says whether creation is going ahead at all.
     const std::wstring userDataFolder = widen(profileFolder_);
+    insideCreatingCall_ = true;
     const HRESULT created = loader.create(nullptr, userDataFolder.c_str(), nullptr, &handlers_->environmentCompleted);
+    insideCreatingCall_ = false;
+    EarlyCompletion early = std::exchange(early_, {});
     if (created != S_OK) {
-        // Final: a completion that still arrives after this is ignored.
-        waiting_ = false;
+        // Final: a completion that came or still comes is ignored.
+        if (early.environment != nullptr) early.environment->Release();
         writeDiagnostic("Result: " + hresultText(created));
         return AttachResult::Failed;
     }
 
+    waiting_ = true;
+    if (early.arrived) {
+        useEnvironment(early.result, early.environment);
+        if (early.environment != nullptr) early.environment->Release();
+    }
     while (waiting_ && !ready_) {
         MSG message;
         if (GetMessageW(&message, nullptr, 0, 0) == 0) {
@@ -153,25 +161,40 @@ void BrowserView::endWait(AttachResult result) {
     waiting_ = false;
 }
 
+bool BrowserView::parentGone() const { return parentGone_ || !IsWindow(parent_); }
+
 HRESULT BrowserView::environmentCreated(HRESULT result, ICoreWebView2Environment* environment) {
-    if (!waiting_ || environment_ != nullptr) return S_OK;  // stale or repeated
-    if (parentGone_) {
+    if (insideCreatingCall_) {
+        if (!early_.arrived) {
+            if (environment != nullptr) environment->AddRef();  // borrowed only for this call
+            early_ = {true, result, environment};
+        }
+        return S_OK;
+    }
+    useEnvironment(result, environment);
+    return S_OK;
+}
+
+void BrowserView::useEnvironment(HRESULT result, ICoreWebView2Environment* environment) {
+    if (!waiting_ || environment_ != nullptr) return;  // stale or repeated
+    if (parentGone()) {
         // Closed while the environment was on its way: nothing to show it in.
         endWait(AttachResult::WindowGone);
-        return S_OK;
+        return;
     }
     if (FAILED(result)) fail("Creating environment failed with " + hresultText(result));
     if (environment == nullptr) fail("Creating environment failed with " + hresultText(E_POINTER));
 
     environment->AddRef();
     environment_ = environment;
-    environment_->CreateCoreWebView2Controller(parent_, &handlers_->controllerCompleted);
-    return S_OK;
+    const HRESULT asked = environment_->CreateCoreWebView2Controller(parent_, &handlers_->controllerCompleted);
+    // A refusal that brings no completion would leave the wait without an end.
+    if (FAILED(asked) && waiting_ && !ready_) fail("Creating controller failed with " + hresultText(asked));
 }
 
 HRESULT BrowserView::controllerCreated(HRESULT result, ICoreWebView2Controller* controller) {
     if (!waiting_ || controller_ != nullptr) return S_OK;
-    if (parentGone_) {
+    if (parentGone()) {
         // Destroying the parent aborts the creation; that is the user closing, not a failure.
         endWait(AttachResult::WindowGone);
         return S_OK;
@@ -199,9 +222,8 @@ HRESULT BrowserView::controllerCreated(HRESULT result, ICoreWebView2Controller* 
 
 void BrowserView::fit() {
     if (controller_ == nullptr) return;
-    RECT bounds;
-    GetClientRect(parent_, &bounds);
-    controller_->put_Bounds(bounds);
+    RECT bounds = {};
+    if (GetClientRect(parent_, &bounds)) controller_->put_Bounds(bounds);
 }
 
 void BrowserView::parentMoved() {

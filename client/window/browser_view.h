@@ -45,6 +45,15 @@ public:
 
 private:
     struct Handlers;
+    // An environment completion that came from inside the creating call.
+    struct EarlyCompletion {
+        bool arrived = false;
+        HRESULT result = S_OK;
+        ICoreWebView2Environment* environment = nullptr;
+    };
+
+    void useEnvironment(HRESULT result, ICoreWebView2Environment* environment);
+    bool parentGone() const;
     void endWait(AttachResult result);
 
     std::string profileFolder_;
@@ -56,6 +65,8 @@ private:
     ICoreWebView2* webView_ = nullptr;
     bool ready_ = false;
     bool focusPending_ = false;
+    bool insideCreatingCall_ = false;
+    EarlyCompletion early_;
     bool waiting_ = false;      // inside attach's wait; completions outside it are stale
     bool parentGone_ = false;
     AttachResult waitResult_ = AttachResult::Ready;

@@ -16,10 +16,15 @@ scenario("late-failure-after-failed-call", press_ok=True, ok_delay=300,
          script=["create 0x80070002", "environment-after-failure", "environment 0x80004005 20"])
 scenario("late-success-after-failed-call", press_ok=True, ok_delay=300,
          script=["create 0x80070002", "environment-after-failure", "environment 0 20"])
+# A loader that reports the failure to the handler from inside the failing call as well.
+scenario("failure-inside-failed-call", press_ok=True,
+         script=["create 0x80070002", "environment-after-failure", "environment-inside", "environment 0x80070002"])
 # The empty window closed while the box is up: the quit message ends the box too.
 scenario("closed-behind-the-box", close_after=None, timeout=12, script=["create 0x80070002", "at start+300 close"])
 scenario("environment-fails", script=["environment 0x80004005"])
 scenario("controller-fails", script=["controller 0x80070005"])
+# The controller request refused outright: without a completion the wait would never end.
+scenario("controller-request-refused", script=["fail CreateCoreWebView2Controller 0x8007139f"])
 scenario("environment-inside-the-call", script=["environment-inside", "at navigate+50 probe"])
 SETTINGS_FAILURES = {
     "get-settings-fails": ("get_Settings", 0x80070005),
@@ -70,6 +75,10 @@ class MessageBoxCases(unittest.TestCase):
                 # The completion really came while the box was up.
                 self.assertEqual(len(r.named("returned EnvironmentCompleted")), 1, r.describe())
 
+    def test_failure_reported_inside_the_failing_call_still_shows_the_box(self):
+        r = result("failure-inside-failed-call")
+        self.check_box(r, "Result: 80070002")
+        self.assertEqual(len(r.named("returned EnvironmentCompleted")), 1, r.describe())
 
     def test_closing_the_empty_window_behind_the_box(self):
         r = result("closed-behind-the-box")
@@ -88,6 +97,9 @@ class FatalCases(unittest.TestCase):
 
     def test_environment_completion_fails(self):
         self.check_fatal(result("environment-fails"), "Creating environment failed with 80004005")
+
+    def test_controller_request_refused(self):
+        self.check_fatal(result("controller-request-refused"), "Creating controller failed with 8007139f")
 
     def test_controller_completion_fails(self):
         self.check_fatal(result("controller-fails"), "Creating controller failed with 80070005")

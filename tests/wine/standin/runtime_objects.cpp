@@ -372,6 +372,9 @@ public:
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
         logLine("CreateCoreWebView2Controller", "hwnd=" + pointerText(parent) + " handler=" + pointerText(handler));
         if (!handler) return E_POINTER;
+        // A refused request brings no completion at all.
+        const HRESULT refusal = script().resultOf("CreateCoreWebView2Controller");
+        if (FAILED(refusal)) return refusal;
         fakeRuntime().parent = parent;
         handler->AddRef();
         startAnchor("parent");

@@ -8,6 +8,7 @@
 //   environment-inside              deliver it inside the creating call
 //   controller HRESULT [MS]         controller completion and its delay (0, 30)
 //   fail CALL HRESULT               get_Settings, put_AreDevToolsEnabled, ... return HRESULT
+//                                   (CreateCoreWebView2Controller: refused, no completion)
 //   at ANCHOR+MS ACTION [ARGUMENT]  a page event or window action, MS after the anchor:
 //                                   start (the creating call), parent
 //                                   (CreateCoreWebView2Controller), ready (controller
