@@ -42,7 +42,7 @@ struct Candidate {
     Candidate() {}
     bool present = false;
     JsonSpan value;
-    std::vector<JsonSpan> elements;  // when the value is an array given as "params"
+    std::vector<std::string> elements;  // raw texts, when the value is an array given as "params"
 };
 
 // A field takes the last member with its exact key; only when there is none,
@@ -50,7 +50,7 @@ struct Candidate {
 struct FieldValue {
     Candidate exact;
     Candidate other;
-    const Candidate& chosen() const { return exact.present ? exact : other; }
+    Candidate& chosen() { return exact.present ? exact : other; }
 };
 
 // The array of "params" at the reader's cursor, noting where each element stands.
@@ -62,7 +62,7 @@ void readElements(JsonReader& reader, Candidate& candidate) {
     for (bool first = true; reader.nextElement(first); first = false) {
         JsonSpan element;
         if (!reader.readValue(element, 2)) return;
-        candidate.elements.push_back(element);
+        candidate.elements.emplace_back(reader.text().substr(element.begin, element.end - element.begin));
     }
     candidate.value.end = reader.offset();
 }
@@ -131,11 +131,10 @@ CallDecoding decodeCallMessage(std::string_view json) {
             typesFit = reader.fail("\"method\" must be a string", methodValue.value.begin);
     }
 
-    const Candidate& paramsValue = params.chosen();
+    Candidate& paramsValue = params.chosen();
     if (typesFit && paramsValue.present && paramsValue.value.type != JsonType::null) {
         if (paramsValue.value.type == JsonType::array) {
-            call.params.reserve(paramsValue.elements.size());
-            for (const JsonSpan& element : paramsValue.elements) call.params.emplace_back(textOf(json, element));
+            call.params = std::move(paramsValue.elements);
         } else {
             typesFit = reader.fail("\"params\" must be an array", paramsValue.value.begin);
         }
