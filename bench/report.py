@@ -48,10 +48,17 @@ def fmt(value, unit):
 
 
 def core_benchmarks(native):
-    """Median real time per call in ns, by benchmark name, over 5 repetitions."""
+    """Median real time per call in ns, by benchmark name, over 9 repetitions.
+
+    Pinned to one core and with the repetitions of all benchmarks interleaved,
+    so a figure and its baseline meet the same machine: on a shared machine an
+    unpinned run moved ratios near 1 from one side of the goal to the other.
+    """
+    core = max(os.sched_getaffinity(0))
     done = subprocess.run([os.path.join(native, "bench", "core_bench"), "--benchmark_format=json",
-                           "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                           "--benchmark_min_time=0.2"], stdout=subprocess.PIPE, check=True)
+                           "--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
+                           "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2"],
+                          stdout=subprocess.PIPE, check=True, preexec_fn=lambda: os.sched_setaffinity(0, {core}))
     data = json.loads(done.stdout)
     times = {}
     for b in data["benchmarks"]:
@@ -152,7 +159,7 @@ def main():
         out.write("# Benchmark results\n\n")
         out.write("Written by `bench/run` on %s, on a machine with %d cores (`nproc`), %s, "
                   "load average %.1f when the run ended.\n\n" % (stamp, cores, cpu_name(), load))
-        out.write("In-process figures: Google Benchmark, median of 5 repetitions, built with -O2, "
+        out.write("In-process figures: Google Benchmark, median of 9 repetitions pinned to one core and interleaved, built with -O2, "
                   "glibc's heap keeping freed blocks (bench/bench_main.cpp). "
                   "Start-up: the real `KorvaneClient.exe` under Wine with the stand-in runtime, %d runs "
                   "each, interleaved with the baseline program, times since process creation.\n\n" % runs)
