@@ -158,6 +158,7 @@ class Scenario:
     exclusive: bool = False        # run alone, after the parallel batch (timings)
     small_screen: bool = False     # on a 1366x768 screen (a prefix of its own: Wine takes the
                                    # screen size from the display its desktop first started on)
+    voice_spy: bool = False        # the recording winmm.dll instead of Wine's (runtime prefix only)
 
     def prefix_name(self):
         return "small" if self.small_screen else self.prefix
@@ -208,6 +209,7 @@ class Context:
         self.launcher = os.path.join(self.build, "tests", "wine", "launcher", "launch.exe")
         self.standin = os.path.join(self.build, "tests", "wine", "standin", "WebView2Loader.dll")
         self.runtime_dll = os.path.join(self.build, "tests", "wine", "standin", "EmbeddedBrowserWebView.dll")
+        self.winmm_spy = os.path.join(self.build, "tests", "wine", "standin", "winmm.dll")
         self.displays = queue.Queue()
         self.servers = []
 
@@ -217,6 +219,15 @@ class Context:
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         if display is not None:
             env["DISPLAY"] = display
+        return env
+
+    def case_env(self, scenario, display):
+        env = self.wine_env(scenario.prefix_name(), display)
+        if scenario.voice_spy:
+            # Wine takes DLL overrides from the environment it starts with, not from
+            # the block a Windows parent hands its child.
+            assert scenario.prefix == "runtime", "the recording winmm.dll is in the runtime prefix only"
+            env["WINEDLLOVERRIDES"] += ";winmm=n"
         return env
 
     def wine(self, prefix, args, timeout=120, display=None, **kwargs):
@@ -244,6 +255,9 @@ class Context:
             os.makedirs(os.path.join(folder, "EBWebView", "x64"), exist_ok=True)
             open(os.path.join(folder, "msedgewebview2.exe"), "wb").close()
             shutil.copyfile(self.runtime_dll, os.path.join(folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"))
+            # In the system folder, where the client looks for winmm.dll. Wine keeps using its
+            # own winmm unless a case's DLL override asks for this one.
+            shutil.copyfile(self.winmm_spy, self.unix_path(prefix, "C:\\windows\\system32\\winmm.dll"))
         cases = self.unix_path(prefix, "C:\\korvane-cases")
         shutil.rmtree(cases, ignore_errors=True)
         os.makedirs(cases)
@@ -365,7 +379,7 @@ class Context:
         out_path, err_path = os.path.join(case_dir, "stdout.txt"), os.path.join(case_dir, "stderr.txt")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                subprocess.run(["wine"] + args, env=self.wine_env(scenario.prefix_name(), display), cwd=case_dir,
+                subprocess.run(["wine"] + args, env=self.case_env(scenario, display), cwd=case_dir,
                                timeout=scenario.timeout + 30, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
                 late = ""
             except subprocess.TimeoutExpired:
