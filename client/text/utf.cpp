@@ -21,6 +21,25 @@ Utf8Lead utf8Lead(unsigned char lead) {
     return {0};
 }
 
+char* writeUtf8(char* to, char32_t c) {
+    if (c < 0x80) {
+        *to++ = char(c);
+    } else if (c < 0x800) {
+        *to++ = char(0xc0 | (c >> 6));
+        *to++ = char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        *to++ = char(0xe0 | (c >> 12));
+        *to++ = char(0x80 | ((c >> 6) & 0x3f));
+        *to++ = char(0x80 | (c & 0x3f));
+    } else {
+        *to++ = char(0xf0 | (c >> 18));
+        *to++ = char(0x80 | ((c >> 12) & 0x3f));
+        *to++ = char(0x80 | ((c >> 6) & 0x3f));
+        *to++ = char(0x80 | (c & 0x3f));
+    }
+    return to;
+}
+
 std::string utf16ToUtf8(std::u16string_view text) {
     // The exact length first, so the text is written into one allocation.
     std::size_t length = 0;
@@ -42,27 +61,16 @@ std::string utf16ToUtf8(std::u16string_view text) {
     char* to = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c < 0x80) {
+        if (c < 0x80) {  // most of any page
             *to++ = char(c);
-            continue;
-        }
-        if (c < 0x800) {
-            *to++ = char(0xc0 | (c >> 6));
-            *to++ = char(0x80 | (c & 0x3f));
             continue;
         }
         if (isHighSurrogate(char16_t(c)) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
             c = 0x10000 + ((c - 0xd800) << 10) + (char32_t(text[++i]) - 0xdc00);
-            *to++ = char(0xf0 | (c >> 18));
-            *to++ = char(0x80 | ((c >> 12) & 0x3f));
-            *to++ = char(0x80 | ((c >> 6) & 0x3f));
-            *to++ = char(0x80 | (c & 0x3f));
-            continue;
+        } else if (isHighSurrogate(char16_t(c)) || isLowSurrogate(char16_t(c))) {
+            c = replacement;
         }
-        if (isHighSurrogate(char16_t(c)) || isLowSurrogate(char16_t(c))) c = replacement;
-        *to++ = char(0xe0 | (c >> 12));
-        *to++ = char(0x80 | ((c >> 6) & 0x3f));
-        *to++ = char(0x80 | (c & 0x3f));
+        to = writeUtf8(to, c);
     }
     return out;
 }

@@ -44,21 +44,8 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
 }
 
 void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xc0 | (c >> 6));
-        out += char(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += char(0xe0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3f));
-        out += char(0x80 | (c & 0x3f));
-    } else {
-        out += char(0xf0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3f));
-        out += char(0x80 | ((c >> 6) & 0x3f));
-        out += char(0x80 | (c & 0x3f));
-    }
+    char bytes[4];
+    out.append(bytes, writeUtf8(bytes, c));
 }
 
 // The four hex digits of a \u escape starting at `at`, or -1.
@@ -303,10 +290,10 @@ bool JsonReader::open(char bracket, int depth) {
 bool JsonReader::beginObject(int depth) { return open('{', depth); }
 bool JsonReader::beginArray(int depth) { return open('[', depth); }
 
-bool JsonReader::nextMember(std::string& key, bool first) {
+bool JsonReader::nextItem(char closer, bool first) {
     if (failed()) return false;
     const int c = peek();
-    if (c == '}') {
+    if (c == closer) {
         ++at_;
         return false;
     }
@@ -314,25 +301,18 @@ bool JsonReader::nextMember(std::string& key, bool first) {
         if (c != ',') return unexpected();
         ++at_;
     }
+    return true;
+}
+
+bool JsonReader::nextMember(std::string& key, bool first) {
+    if (!nextItem('}', first)) return false;
     if (!readString(key)) return false;
     if (peek() != ':') return unexpected();
     ++at_;
     return true;
 }
 
-bool JsonReader::nextElement(bool first) {
-    if (failed()) return false;
-    const int c = peek();
-    if (c == ']') {
-        ++at_;
-        return false;
-    }
-    if (!first) {
-        if (c != ',') return unexpected();
-        ++at_;
-    }
-    return true;
-}
+bool JsonReader::nextElement(bool first) { return nextItem(']', first); }
 
 bool JsonReader::readEnd() {
     if (failed()) return false;

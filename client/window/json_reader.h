@@ -75,6 +75,8 @@ private:
     bool scanLiteral(std::string_view word);
     bool scanScalar(JsonType& type);
     bool open(char bracket, int depth);
+    // Past the closer (false) or, after the first item, past a comma (true).
+    bool nextItem(char closer, bool first);
 
     std::string_view text_;
     std::size_t at_ = 0;
