@@ -108,8 +108,9 @@ def startup_figures(exe_build, bench_win64, runs):
 def size_figures(exe_build, native):
     exe = os.path.getsize(os.path.join(exe_build, "KorvaneClient.exe"))
     resources = os.path.join(ROOT, "client", "resources")
-    inside = ["logo.png", "voice.wav", "app.manifest"] + ["icon-%d.png" % n for n in (16, 32, 48, 64, 128, 256)]
+    inside = ["logo.png", "voice.wav"] + ["icon-%d.png" % n for n in (16, 32, 48, 64, 128, 256)]
     assets = sum(os.path.getsize(os.path.join(resources, name)) for name in inside)
+    assets += os.path.getsize(os.path.join(exe_build, "client", "generated", "app.manifest"))
     assets += os.path.getsize(os.path.join(native, "client", "generated", "intro.html"))
     return [
         Figure("KorvaneClient.exe size", exe, "bytes", "assets inside it (logo, voice, page, icons, manifest)", assets,

@@ -8,6 +8,10 @@ foreach(size 16 32 48 64 128 256)
   list(APPEND iconImages ${resourceDir}/icon-${size}.png)
 endforeach()
 set(iconGroup ${CMAKE_CURRENT_BINARY_DIR}/generated/icon_group.rc)
+# The manifest carries the project's version; the resource script finds it in
+# the generated folder, as it finds the icon group.
+set(manifest ${CMAKE_CURRENT_BINARY_DIR}/generated/app.manifest)
+configure_file(${resourceDir}/app.manifest.in ${manifest} @ONLY)
 
 add_custom_command(
   OUTPUT ${iconGroup}
@@ -20,4 +24,4 @@ add_custom_command(
 target_sources(KorvaneClient PRIVATE ${iconGroup})
 set_source_files_properties(${iconGroup} PROPERTIES HEADER_FILE_ONLY TRUE)
 set_source_files_properties(${resourceDir}/client.rc PROPERTIES
-  OBJECT_DEPENDS "${iconGroup};${resourceDir}/app.manifest;${iconImages}")
+  OBJECT_DEPENDS "${iconGroup};${manifest};${iconImages}")
