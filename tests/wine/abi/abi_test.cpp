@@ -8,7 +8,7 @@
 //
 // Usage: abi_test.exe [path of webview2-abi.md]
 
-#include "client/window/webview2.h"
+#include "client/window/webview2_win32.h"
 
 #include <cstddef>
 #include <cstdio>
