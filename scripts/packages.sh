@@ -5,6 +5,10 @@ test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)
+# The Linux package and its checks (tests/package/run), and the Linux benchmarks.
+package_packages=(libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev dpkg-dev file lintian desktop-file-utils
+                  appstream python3-xlib imagemagick xvfb iproute2 util-linux
+                  gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 bench_packages=(rapidjson-dev)
 # Only for making the committed assets again (client/resources/make_*.sh).
 asset_packages=(librsvg2-bin espeak-ng sox)
