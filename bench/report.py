@@ -156,6 +156,16 @@ def main():
     cores = len(os.sched_getaffinity(0))
     load = os.getloadavg()[0]
     missed = [f.name for f in figures if f.met is False]
+    # The Linux section (bench/run linux writes it) stays as it is.
+    linux_section = ""
+    try:
+        with open(os.path.join(HERE, "RESULTS.md")) as f:
+            previous = f.read()
+        cut = previous.find("\n## Linux\n")
+        if cut >= 0:
+            linux_section = previous[cut:]
+    except OSError:
+        pass
     with open(os.path.join(HERE, "RESULTS.md"), "w") as out:
         out.write("# Benchmark results\n\n")
         out.write("Written by `bench/run` on %s, on a machine with %d cores (`nproc`), %s, "
@@ -166,6 +176,7 @@ def main():
                   "each, interleaved with the baseline program, times since process creation.\n\n" % runs)
         out.write(table(figures) + "\n\n")
         out.write("Goals missed: %s.\n" % (", ".join(missed) if missed else "none"))
+        out.write(linux_section)
     print("\nwrote bench/RESULTS.md; goals missed: %s" % (", ".join(missed) if missed else "none"))
     return 0
 
