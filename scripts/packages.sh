@@ -1,14 +1,20 @@
 # The Debian packages the build and the tests need, by purpose.
 build_packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
                 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+# The Linux client: GTK 3, WebKitGTK and GStreamer with the elements the voice
+# uses (giostreamsrc, wavparse, audioconvert, audioresample, autoaudiosink and
+# its PulseAudio sink), and bubblewrap for WebKit's web process sandbox.
+linux_packages=(pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev
+                gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+                bubblewrap xdg-dbus-proxy)
 test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-dev)
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)
-# The Linux package and its checks (tests/package/run), and the Linux benchmarks.
-package_packages=(libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev dpkg-dev file lintian desktop-file-utils
-                  appstream python3-xlib imagemagick xvfb iproute2 util-linux
-                  gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+# The Debian package and its checks (tests/package/run; dpkg-dev for CPack's
+# dpkg-shlibdeps), and the Linux benchmarks' window watching (python3-xlib).
+package_packages=(dpkg-dev file lintian desktop-file-utils appstream python3-xlib imagemagick xvfb
+                  iproute2 util-linux)
 bench_packages=(rapidjson-dev)
 # Only for making the committed assets again (client/resources/make_*.sh).
 asset_packages=(librsvg2-bin espeak-ng sox)
