@@ -50,13 +50,15 @@ TIMEOUT_S = 30
 TIME_GOAL = 1.05  # the client within 5 % of the floor
 
 # The floor with one of the client's steps added (bench/floor_gtk's options),
-# and with WebKit's DMA-BUF renderer off, to tell what the client's extra time is.
+# without Mesa's shader cache, and with WebKit's DMA-BUF renderer off, to tell
+# what the client's extra time is.
 NO_DMABUF = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
 STEPS = [
     ("floor + sandbox", "floor", ["--sandbox"], None),
     ("floor + profile", "floor", ["--profile", "PROFILE"], None),
     ("floor + background", "floor", ["--background"], None),
     ("floor + voice", "floor", ["--voice"], None),
+    ("floor, Mesa's shader cache off", "floor", [], {"MESA_SHADER_CACHE_DISABLE": "true"}),
     ("floor, DMA-BUF renderer off", "floor", [], NO_DMABUF),
     ("floor + sandbox, DMA-BUF renderer off", "floor", ["--sandbox"], NO_DMABUF),
     ("client, DMA-BUF renderer off", "client", [], NO_DMABUF),
@@ -251,8 +253,7 @@ def run_all(client, floor, bridge_client, page, runs):
             kinds.append((name, lambda command=command, extra_env=extra_env: bench.measure(command, extra_env)))
         # One start of each first, not counted: the GStreamer registry, the font
         # cache and Chromium's new profile are made on the first start only.
-        for _, run in kinds:
-            run()
+        first = {name: run() for name, run in kinds}
         results = {name: [] for name, _ in kinds}
         for index in range(runs):
             # Each round in another order, so no program always follows the same one.
@@ -260,7 +261,7 @@ def run_all(client, floor, bridge_client, page, runs):
             for name, run in kinds[shift:] + kinds[:shift]:
                 results[name].append(run())
             print("round %d of %d done" % (index + 1, runs), file=sys.stderr)
-        return results
+        return results, first
     finally:
         site.close()
         server.terminate()
@@ -303,7 +304,7 @@ def row(cells):
     return "| " + " | ".join(cells) + " |"
 
 
-def report(results, runs, client, win64_exe):
+def report(results, first, runs, client, win64_exe):
     floor, ours, peer, bridge = results["floor"], results["client"], results["peer"], results["bridge"]
     lines = [row(["figure", "client", "floor", "client/floor", "peer (Chromium --app)", "client/peer", "goal",
                   "verdict"]), "|" + "---|" * 8]
@@ -325,6 +326,12 @@ def report(results, runs, client, win64_exe):
                       "%.2fx" % (c / f), "%.1f MiB" % p, "%.2fx" % (c / p), "below the peer's",
                       "met" if met else "MISSED"]))
     processes = "client %d, floor %d, peer %d" % tuple(int(median(r, "processes")) for r in (ours, floor, peer))
+    first_start = ("The first start of each, in a new HOME and not in the medians (the client's profile, the "
+                   "GStreamer registry, Chromium's profile made then): window mapped / intro shown: client "
+                   "%.0f / %.0f ms, floor %.0f / %.0f ms, peer %.0f / %.0f ms; first bridge round trip %.0f ms." % (
+                       first["client"]["mapped"], first["client"]["intro"], first["floor"]["mapped"],
+                       first["floor"]["intro"], first["peer"]["mapped"], first["peer"]["intro"],
+                       first["bridge"]["bridge"]))
 
     steps = [row(["program", "start -> window mapped", "start -> intro page shown", "intro, less the floor's",
                   "PSS of the tree"]), "|---|---|---|---|---|"]
@@ -357,10 +364,10 @@ def report(results, runs, client, win64_exe):
             stamp, os.cpu_count(), cpu_name(), os.getloadavg()[0], webkit, gtk, chromium, runs,
             " and `--no-sandbox` (it will not start as root otherwise)" if os.geteuid() == 0 else "", processes),
         "",
-    ] + lines + ["", "Goals missed: %s." % (", ".join(missed) if missed else "none"), "",
+    ] + lines + ["", "Goals missed: %s." % (", ".join(missed) if missed else "none"), "", first_start, "",
                  "Where the client's time goes: the floor with one of the client's steps added (`bench/floor_gtk` "
-                 "options), and with WebKit's DMA-BUF renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), in the "
-                 "same rounds:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
+                 "options), without Mesa's shader cache (`MESA_SHADER_CACHE_DISABLE=true`), and with WebKit's DMA-BUF "
+                 "renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), in the same rounds:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
     return "\n".join(section), missed
 
 
@@ -377,9 +384,9 @@ def write_section(section):
 def main():
     client, floor, bridge_client, page, win64_exe = sys.argv[1:6]
     runs = int(sys.argv[6]) if len(sys.argv) > 6 else 9
-    results = run_all(os.path.abspath(client), os.path.abspath(floor), os.path.abspath(bridge_client),
-                      os.path.abspath(page), runs)
-    section, missed = report(results, runs, client, win64_exe)
+    results, first = run_all(os.path.abspath(client), os.path.abspath(floor), os.path.abspath(bridge_client),
+                             os.path.abspath(page), runs)
+    section, missed = report(results, first, runs, client, win64_exe)
     print(section)
     for name, runs_of in results.items():
         for key in runs_of[0]:
