@@ -1,7 +1,7 @@
 # The Debian packages the build and the tests need, by purpose.
 build_packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
                 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
-test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-dev)
+test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-dev yamllint)
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)

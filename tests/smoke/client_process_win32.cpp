@@ -2,6 +2,8 @@
 
 #include <tlhelp32.h>
 
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "client/text/wide.h"

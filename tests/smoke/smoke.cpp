@@ -138,6 +138,8 @@ void closeAndWait(const PROCESS_INFORMATION& client, HWND view) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Sizes and pixels as they are, not scaled for a program that knows no DPI.
+    SetProcessDPIAware();
     std::optional<Options> options = readOptions(argc, argv);
     if (!options) {
         std::printf("usage: smoke.exe [--expect real|standin] [--screenshot FILE.bmp] PATH\\KorvaneClient.exe\n");
