@@ -14,11 +14,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/text/wide.h"
 #include "tests/smoke/bmp_file.h"
@@ -102,7 +104,8 @@ bool writeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes)
 }
 
 // The intro page's background in the middle of the client area, through
-// either capture; the last frame taken is kept for the screenshot.
+// either capture. The frame that showed it (else the latest PrintWindow one)
+// is kept for the screenshot.
 bool waitForBackground(HWND view, Clock::time_point deadline, std::optional<Frame>& lastFrame) {
     for (;;) {
         for (CaptureSource source : {CaptureSource::Window, CaptureSource::Screen}) {
