@@ -17,14 +17,22 @@ import harness
 from harness import escape
 
 SUMMARY = re.compile(r"^smoke: (\d+) passed, (\d+) failed, (\d+) skipped$", re.M)
-RUNS = {"smoke-builtin-loader": False, "smoke-loader-beside": True}  # name: stand-in loader beside the exe
+# name: (prefix, stand-in loader beside the exe, what the caller tells smoke.exe to expect)
+RUNS = {
+    "smoke-builtin-loader": ("runtime", False, "standin"),
+    "smoke-loader-beside": ("runtime", True, "standin"),
+    # What must fail: a stand-in taken for a real runtime, and a machine with no runtime at all.
+    "smoke-expects-real": ("runtime", False, "real"),
+    "smoke-no-runtime": ("bare", False, None),
+}
+PASSING = ("smoke-builtin-loader", "smoke-loader-beside")
 OUTCOMES = {}
 
 
-def run_smoke(name, loader_beside):
+def run_smoke(name, prefix, loader_beside, expect):
     context = harness.CONTEXT
     case_windows = "C:\\korvane-cases\\" + name
-    case_dir = context.unix_path("runtime", case_windows)
+    case_dir = context.unix_path(prefix, case_windows)
     shutil.rmtree(case_dir, ignore_errors=True)
     os.makedirs(case_dir)
     shutil.copyfile(context.exe, os.path.join(case_dir, "KorvaneClient.exe"))
@@ -33,10 +41,11 @@ def run_smoke(name, loader_beside):
     smoke = os.path.join(context.build, "tests", "smoke", "smoke.exe")
     display = context.displays.get()
     try:
-        env = context.wine_env("runtime", display)
+        env = context.wine_env(prefix, display)
         env["KORVANE_STANDIN_LOG"] = case_windows + "\\standin.log"
-        done = subprocess.run(["wine", smoke, "--expect", "standin", "--screenshot", case_windows + "\\smoke.bmp",
-                               case_windows + "\\KorvaneClient.exe"], env=env, cwd=case_dir, timeout=90,
+        args = ["wine", smoke] + (["--expect", expect] if expect else [])
+        args += ["--screenshot", case_windows + "\\smoke.bmp", case_windows + "\\KorvaneClient.exe"]
+        done = subprocess.run(args, env=env, cwd=case_dir, timeout=90,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         output = done.stdout.decode("utf-8", "replace")
         status = done.returncode
@@ -53,15 +62,15 @@ def run_smoke(name, loader_beside):
 def outcomes():
     if not OUTCOMES:
         with concurrent.futures.ThreadPoolExecutor(len(RUNS)) as pool:
-            for name, outcome in zip(RUNS, pool.map(lambda item: run_smoke(*item), RUNS.items())):
+            for name, outcome in zip(RUNS, pool.map(lambda item: run_smoke(item[0], *item[1]), RUNS.items())):
                 OUTCOMES[name] = outcome
     return OUTCOMES
 
 
 def smoke_lines():
-    """smoke.exe's own closing line, both runs added up, for the summary of ./test."""
+    """smoke.exe's own closing line, the passing runs added up, for the summary of ./test."""
     totals = [0, 0, 0]
-    for outcome in OUTCOMES.values():
+    for outcome in (OUTCOMES[name] for name in PASSING if name in OUTCOMES):
         match = SUMMARY.search(outcome["output"])
         counts = [int(n) for n in match.groups()] if match else [0, 1, 0]
         totals = [a + b for a, b in zip(totals, counts)]
@@ -73,7 +82,8 @@ harness.REPORTS.append(smoke_lines)
 
 class Smoke(unittest.TestCase):
     def test_passes_against_the_stand_in_with_the_colour_skipped(self):
-        for name, outcome in outcomes().items():
+        for name in PASSING:
+            outcome = outcomes()[name]
             with self.subTest(name):
                 output = outcome["output"]
                 self.assertEqual(outcome["status"], 0, output)
@@ -93,10 +103,30 @@ class Smoke(unittest.TestCase):
         runtime_dll = harness.RUNTIME_FOLDER + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
         expected = {"smoke-builtin-loader": runtime_dll,
                     "smoke-loader-beside": "C:\\korvane-cases\\smoke-loader-beside\\WebView2Loader.dll"}
-        for name, outcome in outcomes().items():
+        for name in PASSING:
+            outcome = outcomes()[name]
             with self.subTest(name):
                 modules = [call.args for call in outcome["calls"] if call.name == "module"]
                 self.assertEqual(modules[:1], [escape(expected[name])], outcome["output"])
+
+    def test_fails_a_stand_in_expected_to_be_real_and_a_machine_without_runtime(self):
+        cases = {
+            # The stand-in is never taken for a real browser, however long smoke.exe waits for one.
+            "smoke-expects-real": ["\nFAIL runtime is a stand-in, expected real",
+                                   "\nskip intro background colour: no real runtime behind the view"],
+            # Without a runtime the client has no browser window to show.
+            "smoke-no-runtime": ["\nok \"webview\" window within 15 s",
+                                 "\nFAIL browser window inside it within 15 s"],
+        }
+        for name, lines in cases.items():
+            outcome = outcomes()[name]
+            with self.subTest(name):
+                self.assertEqual(outcome["status"], 1, outcome["output"])
+                for line in lines:
+                    self.assertIn(line, outcome["output"])
+                match = SUMMARY.search(outcome["output"])
+                self.assertIsNotNone(match, outcome["output"])
+                self.assertNotEqual(match.group(2), "0", outcome["output"])
 
 
 if __name__ == "__main__":
