@@ -3,7 +3,8 @@
 It starts the client twice in the runtime prefix: once with no WebView2Loader.dll beside it (the
 built-in loader finds the installed stand-in) and once with the stand-in loader beside it. Each run
 must pass with the colour check skipped, because the stand-in paints nothing and starts no browser
-process, which is what smoke.exe has to find out for itself.
+process, which is what smoke.exe has to find out for itself. Two more runs must fail: told to expect
+a real runtime behind the stand-in, and with no runtime installed.
 """
 
 import concurrent.futures
