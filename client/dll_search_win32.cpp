@@ -2,7 +2,8 @@
 
 void keepCurrentFolderOutOfDllSearch() {
     // Not SetDefaultDllDirectories: that would narrow every later load by name,
-    // the runtime's own among them.
+    // the runtime's own among them. Wine (8.0) takes the empty text for "unset"
+    // and keeps the current folder, so there only the flags below protect.
     SetDllDirectoryW(L"");
 }
 

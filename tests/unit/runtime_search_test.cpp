@@ -189,7 +189,8 @@ TEST(RuntimeFolders, LexicalFullPathSpellsAFolderOneWay) {
         {L"C:\\", L"C:\\"},
         {L"//server/share/x\\", L"\\\\server\\share\\x"},
     };
-    for (const auto& [folder, full] : cases) EXPECT_EQ(lexicalFullPath(folder), full) << testing::PrintToString(std::wstring(folder));
+    for (const auto& [folder, full] : cases)
+        EXPECT_EQ(lexicalFullPath(folder), full) << testing::PrintToString(std::wstring(folder));
 }
 
 TEST(RuntimePaths, StableEdgeFoldersAreRecognisedHoweverSpelt) {
@@ -389,8 +390,8 @@ TEST(RuntimeSearch, InstallRootsFromTheEnvironmentAreChecked) {
 
     // LOCALAPPDATA has no fallback: refused, the user's runtime is not looked for there.
     FakeSystem user;
-    user.install(InstallScope::user, ReleaseChannel::runtime, L"120.0.1.2", L"Microsoft\\EdgeWebView\\Application\\120.0.1.2",
-                 false);
+    user.install(InstallScope::user, ReleaseChannel::runtime, L"120.0.1.2",
+                 L"Microsoft\\EdgeWebView\\Application\\120.0.1.2", false);
     user.variables[L"LOCALAPPDATA"] = L"";
     EXPECT_TRUE(searchRuntime(std::nullopt, user).folders.empty());
     user.variables[L"LOCALAPPDATA"] = L".";
@@ -405,7 +406,8 @@ TEST(RuntimeSearch, RefusedNamedFolderCountsAsAbsent) {
         EXPECT_EQ(foldersOf(searchRuntime(std::nullopt, system)), std::vector<std::wstring>{machineRuntime})
             << testing::PrintToString(std::wstring(named));
         // A refused variable does not hide an acceptable argument.
-        EXPECT_EQ(foldersOf(searchRuntime(std::wstring(L"E:\\Fixed"), system)), std::vector<std::wstring>{L"E:\\Fixed"});
+        EXPECT_EQ(foldersOf(searchRuntime(std::wstring(L"E:\\Fixed"), system)),
+                  std::vector<std::wstring>{L"E:\\Fixed"});
         system.variables.erase(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
         EXPECT_EQ(foldersOf(searchRuntime(std::wstring(named), system)), std::vector<std::wstring>{machineRuntime});
     }
@@ -414,7 +416,8 @@ TEST(RuntimeSearch, RefusedNamedFolderCountsAsAbsent) {
 TEST(RuntimeSearch, StableEdgeIsJudgedOnTheResolvedFolder) {
     const std::wstring edge = L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\131.0.2903.146";
     const std::wstring shortName = L"C:\\PROGRA~2\\MICROS~1\\Edge\\APPLIC~1\\131.0.2903.146";
-    for (const std::wstring& spelling : {edge, shortName, std::wstring(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application.\\131.0.2903.146")}) {
+    const std::wstring closingDot = L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application.\\131.0.2903.146";
+    for (const std::wstring& spelling : {edge, shortName, closingDot}) {
         FakeSystem system;
         system.resolvedAs[shortName] = edge;
         system.install(InstallScope::machine, ReleaseChannel::runtime, L"131.0.2903.146", spelling, true);
