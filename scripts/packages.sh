@@ -7,7 +7,7 @@ build_packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
 linux_packages=(pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev
                 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
                 bubblewrap xdg-dbus-proxy)
-test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-dev)
+test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-dev yamllint)
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)

@@ -5,36 +5,58 @@
 #include <optional>
 #include <string>
 
+#include "client/dll_search_win32.h"
 #include "client/window/runtime_search.h"
 
 namespace {
 
 // --- The search's view of this machine -------------------------------------
 
+// A REG_SZ or REG_EXPAND_SZ value exactly as stored: RRF_NOEXPAND, so no
+// environment reference in it is ever filled in.
+std::optional<std::wstring> registryText(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
+                                         REGSAM view) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return std::nullopt;
+    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    std::optional<std::wstring> value;
+    DWORD bytes = 0;
+    if (RegGetValueW(key, nullptr, valueName.c_str(), flags, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
+        std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+        bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        if (RegGetValueW(key, nullptr, valueName.c_str(), flags, nullptr, text.data(), &bytes) == ERROR_SUCCESS) {
+            text.resize(text.find(L'\0'));
+            value = text;
+        }
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+// A Win32 call that fills a buffer and returns the length it wrote, or the
+// size it needs (terminator included) when the buffer is too small.
+template <typename Fill>
+std::optional<std::wstring> filledText(Fill fill) {
+    std::wstring text(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length = fill(text.data(), static_cast<DWORD>(text.size()));
+        if (length == 0) return std::nullopt;
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(length);
+    }
+    return std::nullopt;
+}
+
 class Win32RuntimeSystem final : public RuntimeSystem {
 public:
     std::optional<std::wstring> registryString(InstallScope scope, const std::wstring& subKey,
                                                const std::wstring& valueName) const override {
         // Edge Update registers the runtime in the 32-bit view of HKLM (WOW6432Node).
-        const HKEY root = scope == InstallScope::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-        const REGSAM access = KEY_QUERY_VALUE | (scope == InstallScope::machine ? KEY_WOW64_32KEY : 0);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(root, subKey.c_str(), 0, access, &key) != ERROR_SUCCESS) return std::nullopt;
-
-        std::optional<std::wstring> value;
-        DWORD bytes = 0;
-        if (RegGetValueW(key, nullptr, valueName.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) ==
-            ERROR_SUCCESS) {
-            std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-            bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-            if (RegGetValueW(key, nullptr, valueName.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) ==
-                ERROR_SUCCESS) {
-                text.resize(text.find(L'\0'));
-                value = text;
-            }
-        }
-        RegCloseKey(key);
-        return value;
+        if (scope == InstallScope::machine) return registryText(HKEY_LOCAL_MACHINE, subKey, valueName, KEY_WOW64_32KEY);
+        return registryText(HKEY_CURRENT_USER, subKey, valueName, 0);
     }
 
     bool fileExists(const std::wstring& path) const override {
@@ -54,6 +76,23 @@ public:
         if (length == 0 || length >= needed) return std::nullopt;
         text.resize(length);
         return text;
+    }
+
+    std::optional<std::wstring> programFilesX86() const override {
+        return registryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                            L"ProgramFilesDir (x86)", KEY_WOW64_64KEY);
+    }
+
+    std::optional<std::wstring> fullPath(const std::wstring& folder) const override {
+        std::optional<std::wstring> full = filledText([&](wchar_t* buffer, DWORD size) {
+            return GetFullPathNameW(folder.c_str(), size, buffer, nullptr);
+        });
+        if (!full) return std::nullopt;
+        // Short (8.3) names spelled out, where the folder exists.
+        std::optional<std::wstring> longForm = filledText([&](wchar_t* buffer, DWORD size) {
+            return GetLongPathNameW(full->c_str(), buffer, size);
+        });
+        return longForm ? longForm : full;
     }
 };
 
@@ -147,8 +186,8 @@ HRESULT STDAPICALLTYPE builtinCreateCoreWebView2EnvironmentWithOptions(
         system);
 
     for (const RuntimeFolder& runtime : search.folders) {
-        // By full path, so the DLL's own dependencies resolve in its folder.
-        HMODULE dll = LoadLibraryExW(runtime.dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        // By full path; the DLL's own dependencies resolve in its folder or the system folder.
+        HMODULE dll = loadDllFromItsFolder(runtime.dll);
         if (dll == nullptr) continue;
         CreateWebViewEnvironmentWithOptionsInternalFunction create = runtimeExport(dll);
         if (create == nullptr) {

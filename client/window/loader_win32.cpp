@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "client/dll_search_win32.h"
 #include "client/text/system_message_win32.h"
 #include "client/text/wide_win32.h"
 #include "client/window/builtin_loader_win32.h"
@@ -44,7 +45,8 @@ std::wstring systemFolder(UINT (WINAPI* query)(LPWSTR, UINT)) {
 }
 
 // The executable's own folder, then System32, then the Windows folder, each by
-// full path, so neither the current folder nor PATH is ever searched.
+// full path, so neither the current folder nor PATH is ever searched, for the
+// loader or for the DLLs it imports.
 WebView2Loader loaderFromDisk() {
     const std::wstring folders[] = {executableFolder(), systemFolder(GetSystemDirectoryW),
                                     systemFolder(GetWindowsDirectoryW)};
@@ -61,7 +63,7 @@ WebView2Loader loaderFromDisk() {
     for (const std::wstring& folder : folders) {
         if (folder.empty()) continue;
         const std::wstring path = folder + L"\\" + std::wstring(loaderFileName);
-        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        HMODULE module = loadDllFromItsFolder(path);
         if (module == nullptr) {
             const DWORD code = GetLastError();
             note(failureText(code), isNotFound(code));

@@ -50,16 +50,76 @@ std::optional<std::wstring> nonEmpty(std::optional<std::wstring> value) {
     return value;
 }
 
+bool isSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool isDriveLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+bool isDriveRoot(std::wstring_view folder) {
+    return folder.size() >= 3 && isDriveLetter(folder[0]) && folder[1] == L':' && isSeparator(folder[2]);
+}
+
+bool isUncRoot(std::wstring_view folder) {
+    return folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1]);
+}
+
+// The segments between separators, empty ones (doubled separators) left out.
+std::vector<std::wstring_view> segments(std::wstring_view path) {
+    std::vector<std::wstring_view> found;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= path.size(); ++at) {
+        if (at < path.size() && !isSeparator(path[at])) continue;
+        if (at > start) found.push_back(path.substr(start, at - start));
+        start = at + 1;
+    }
+    return found;
+}
+
+// ".", "..", "...", ". " and the like: Windows reads them as (or trims them to) a
+// step within or out of the folder.
+bool isDotSegment(std::wstring_view segment) {
+    return segment.find_first_not_of(L". ") == std::wstring_view::npos;
+}
+
+// Characters no folder name holds; ':' would name a stream, '?' and '*' match.
+bool isForbiddenInFolder(wchar_t c) {
+    return c < 0x20 || std::wstring_view(L"<>\"|?*:").find(c) != std::wstring_view::npos;
+}
+
+// A folder value from the registry or the environment, when it may be used.
+std::optional<std::wstring> acceptable(const std::optional<std::wstring>& value) {
+    if (!value || !isAcceptableFolder(*value)) return std::nullopt;
+    return value;
+}
+
 RuntimeFolder runtimeFolder(std::wstring folder, int runtimeType) {
+    folder = withoutTrailingSlashes(folder);
     std::wstring dll = runtimeDllPath(folder);
     return {std::move(folder), std::move(dll), runtimeType};
+}
+
+// ProgramFiles(x86) or LOCALAPPDATA; for the machine, the system's own
+// Program Files (x86) when the variable is unset or refused.
+std::optional<std::wstring> installRoot(InstallScope scope, const RuntimeSystem& system) {
+    if (std::optional<std::wstring> root = acceptable(system.environment(std::wstring(installRootVariable(scope)))))
+        return root;
+    if (scope == InstallScope::machine) return acceptable(system.programFilesX86());
+    return std::nullopt;
+}
+
+// A candidate folder as the system resolves it, unless it is stable Edge's.
+std::optional<std::wstring> resolvedFolder(const std::wstring& folder, const RuntimeSystem& system) {
+    std::optional<std::wstring> resolved = system.fullPath(folder);
+    if (!resolved || isStableEdgePath(*resolved)) return std::nullopt;
+    return resolved;
 }
 
 }  // namespace
 
 std::optional<RuntimeVersion> parseRuntimeVersion(std::wstring_view text) {
-    text = trimmed(text);
-    text = text.substr(0, text.find(L' '));
     RuntimeVersion version;
     for (std::size_t part = 0; part < version.parts.size(); ++part) {
         const std::size_t dot = text.find(L'.');
@@ -119,9 +179,52 @@ std::vector<ReleaseChannel> channelSearchOrder(const std::optional<std::wstring>
     return order;
 }
 
+bool isAcceptableFolder(std::wstring_view folder) {
+    std::wstring_view rest;
+    if (isDriveRoot(folder)) {
+        rest = folder.substr(3);
+    } else if (isUncRoot(folder)) {
+        rest = folder.substr(2);
+        // \\server\share: both named, each right after a single separator.
+        const std::size_t serverEnd = rest.find_first_of(L"\\/");
+        if (serverEnd == 0 || serverEnd == std::wstring_view::npos || serverEnd + 1 >= rest.size() ||
+            isSeparator(rest[serverEnd + 1]))
+            return false;
+    } else {
+        return false;
+    }
+    for (wchar_t c : rest)
+        if (isForbiddenInFolder(c)) return false;
+    for (std::wstring_view segment : segments(rest))
+        if (isDotSegment(segment)) return false;
+    return true;
+}
+
+std::wstring lexicalFullPath(std::wstring_view folder) {
+    std::wstring full;
+    if (isDriveRoot(folder)) {
+        full = std::wstring(folder.substr(0, 2)) + L"\\";
+        folder.remove_prefix(3);
+    } else if (isUncRoot(folder)) {
+        full = L"\\\\";
+        folder.remove_prefix(2);
+    }
+    bool first = true;
+    for (std::wstring_view segment : segments(folder)) {
+        // Windows drops them from the last segment and a closing dot from the
+        // others; dropping them everywhere errs towards a match.
+        while (!segment.empty() && (segment.back() == L'.' || segment.back() == L' ')) segment.remove_suffix(1);
+        if (segment.empty()) continue;
+        if (!first) full += L'\\';
+        full += segment;
+        first = false;
+    }
+    return full;
+}
+
 bool isStableEdgePath(std::wstring_view folder) {
-    std::wstring normal;
-    for (wchar_t c : folder) normal += c == L'/' ? L'\\' : lower(c);
+    std::wstring normal = L"\\";
+    for (wchar_t c : lexicalFullPath(folder)) normal += lower(c);
     normal += L'\\';
     return normal.find(L"\\edge\\application\\") != std::wstring::npos;
 }
@@ -139,10 +242,9 @@ std::wstring_view installRootVariable(InstallScope scope) {
 }
 
 std::wstring installedRuntimeFolder(ReleaseChannel channel, std::wstring_view root, std::wstring_view pv) {
-    std::wstring base = withoutTrailingSlashes(trimmed(root));
+    std::wstring base = withoutTrailingSlashes(root);
     if (base.empty()) return L"";
-    return base + L"\\Microsoft\\" + std::wstring(productFolder(channel)) + L"\\Application\\" +
-           std::wstring(trimmed(pv));
+    return base + L"\\Microsoft\\" + std::wstring(productFolder(channel)) + L"\\Application\\" + std::wstring(pv);
 }
 
 std::wstring runtimeExecutablePath(std::wstring_view folder) {
@@ -158,15 +260,15 @@ RuntimeSearch searchRuntime(const std::optional<std::wstring>& browserExecutable
     RuntimeSearch search;
     search.failure = runtimeNotFound;
 
-    // A named folder wins over any channel setting and is used as it is.
-    std::optional<std::wstring> fixed = nonEmpty(system.environment(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"));
-    if (!fixed) fixed = nonEmpty(browserExecutableFolder);
+    // A named folder wins over any channel setting and is taken as it is.
+    std::optional<std::wstring> fixed = acceptable(system.environment(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"));
+    if (!fixed) fixed = acceptable(browserExecutableFolder);
     if (fixed) {
-        std::wstring folder = withoutTrailingSlashes(trimmed(*fixed));
-        if (isStableEdgePath(folder))
+        std::optional<std::wstring> folder = system.fullPath(*fixed);
+        if (folder && isStableEdgePath(*folder))
             search.failure = stableEdgeNotSupported;
-        else
-            search.folders.push_back(runtimeFolder(folder, 1));
+        else if (folder)
+            search.folders.push_back(runtimeFolder(*folder, 1));
         return search;
     }
 
@@ -181,17 +283,18 @@ RuntimeSearch searchRuntime(const std::optional<std::wstring>& browserExecutable
             if (!pv) pv = system.registryString(scope, clientStateKey(channel), L"pv");
             if (!isUsableRuntimeVersion(pv)) continue;
 
-            std::wstring folder;
-            if (std::optional<std::wstring> registered =
-                    nonEmpty(system.registryString(scope, clientStateKey(channel), L"EBWebView")))
-                folder = withoutTrailingSlashes(trimmed(*registered));
-            else
-                folder = installedRuntimeFolder(
-                    channel, system.environment(std::wstring(installRootVariable(scope))).value_or(L""), *pv);
-            if (folder.empty() || isStableEdgePath(folder)) continue;
-            if (!system.fileExists(runtimeExecutablePath(folder)) || !system.fileExists(runtimeDllPath(folder)))
+            std::optional<std::wstring> folder =
+                acceptable(system.registryString(scope, clientStateKey(channel), L"EBWebView"));
+            if (!folder) {
+                const std::optional<std::wstring> root = installRoot(scope, system);
+                if (root) folder = installedRuntimeFolder(channel, *root, *pv);
+            }
+            if (!folder) continue;
+            const std::optional<std::wstring> resolved = resolvedFolder(*folder, system);
+            if (!resolved) continue;
+            if (!system.fileExists(runtimeExecutablePath(*resolved)) || !system.fileExists(runtimeDllPath(*resolved)))
                 continue;
-            search.folders.push_back(runtimeFolder(folder, 0));
+            search.folders.push_back(runtimeFolder(*resolved, 0));
         }
     }
     return search;

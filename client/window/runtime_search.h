@@ -17,8 +17,9 @@ struct RuntimeVersion {
     std::array<std::uint32_t, 4> parts{};
 };
 
-// Exactly four dot-separated decimal parts; a suffix after a blank (" beta")
-// is ignored. Anything else is no version.
+// The whole text is exactly four dot-separated runs of decimal digits, each
+// fitting 32 bits; anything else (a blank, a suffix, a separator) is no version.
+// A registered pv becomes part of a path, so nothing else may pass.
 std::optional<RuntimeVersion> parseRuntimeVersion(std::wstring_view text);
 
 // -1, 0 or 1, comparing the parts left to right.
@@ -50,10 +51,26 @@ inline constexpr std::wstring_view stableEdgeGuid = L"{56EB18F8-B008-4CBD-B6D2-8
 std::vector<ReleaseChannel> channelSearchOrder(const std::optional<std::wstring>& releaseChannels,
                                                const std::optional<std::wstring>& searchKind);
 
+// --- Folders taken from the registry or the environment -------------------
+
+// True only for an absolute drive path ("C:\..." or "C:/...") or UNC path
+// ("\\server\share..."), with no segment made of nothing but dots and blanks
+// (".", "..", and spellings such as ". " or "..." that Windows trims to them),
+// no ':' after the drive, no wildcard, quote, pipe, angle bracket or control
+// character, and no "\\?\" or "\\.\" prefix. A relative value would be
+// resolved against the current folder, which anyone can fill.
+bool isAcceptableFolder(std::wstring_view folder);
+
+// An acceptable folder spelled the way Windows resolves it: backslashes only,
+// one between segments (two before a UNC server), trailing dots and blanks of
+// each segment dropped, no closing backslash after a segment.
+std::wstring lexicalFullPath(std::wstring_view folder);
+
 // --- Paths -----------------------------------------------------------------
 
-// True for any folder inside a stable Edge installation (\Edge\Application\,
-// any letter case, either slash).
+// True for any folder inside a stable Edge installation (\Edge\Application\),
+// compared on lexicalFullPath without regard to ASCII letter case, so spellings
+// like "Edge\\Application.\" that Windows resolves to that folder count too.
 bool isStableEdgePath(std::wstring_view folder);
 
 // Registry subkeys under HKLM (to be read in the 32-bit view) or HKCU.
@@ -65,6 +82,7 @@ std::wstring clientStateKey(ReleaseChannel channel);  // ...\EdgeUpdate\ClientSt
 std::wstring_view installRootVariable(InstallScope scope);
 
 // <root>\Microsoft\<product folder>\Application\<pv>; empty when the root is.
+// Both are expected to have been checked (isAcceptableFolder, parseRuntimeVersion).
 std::wstring installedRuntimeFolder(ReleaseChannel channel, std::wstring_view root, std::wstring_view pv);
 
 // The files a usable runtime folder holds.
@@ -75,12 +93,19 @@ std::wstring runtimeDllPath(std::wstring_view folder);         // EBWebView\x64\
 
 class RuntimeSystem {
 public:
-    // A REG_SZ value under HKLM (32-bit view) or HKCU; nullopt when missing.
+    // A string value under HKLM (32-bit view) or HKCU, as stored (never
+    // expanded); nullopt when missing or of another type.
     virtual std::optional<std::wstring> registryString(InstallScope scope, const std::wstring& subKey,
                                                        const std::wstring& valueName) const = 0;
     virtual bool fileExists(const std::wstring& path) const = 0;
     // nullopt when the variable is not set.
     virtual std::optional<std::wstring> environment(const std::wstring& name) const = 0;
+    // The system's Program Files (x86) folder as its registry stores it, for
+    // when the environment does not name it; nullopt when unknown.
+    virtual std::optional<std::wstring> programFilesX86() const = 0;
+    // An acceptable folder as the system resolves it (full path, long names);
+    // nullopt when it cannot be resolved.
+    virtual std::optional<std::wstring> fullPath(const std::wstring& folder) const = 0;
 
 protected:
     ~RuntimeSystem() = default;
@@ -101,8 +126,11 @@ inline constexpr std::int32_t runtimeNotFound = static_cast<std::int32_t>(0x8007
 inline constexpr std::int32_t stableEdgeNotSupported = static_cast<std::int32_t>(0x80070032);  // ERROR_NOT_SUPPORTED
 
 // browserExecutableFolder is the caller's argument (nullopt for null). It and
-// WEBVIEW2_BROWSER_EXECUTABLE_FOLDER (which wins) name a fixed-version folder
-// used as it is; otherwise each channel is searched, machine before user:
-// ClientState's EBWebView folder if set, else the install root and pv; pv must
-// be usable and both runtime files must exist.
+// WEBVIEW2_BROWSER_EXECUTABLE_FOLDER (which wins) name a fixed-version folder;
+// otherwise each channel is searched, machine before user: ClientState's
+// EBWebView folder if set, else the install root and pv; pv must be usable and
+// both runtime files must exist. Every folder from the registry or the
+// environment is used only when isAcceptableFolder (a refused one counts as
+// absent), then through system.fullPath; the machine's install root falls back
+// to system.programFilesX86() when ProgramFiles(x86) is unset or refused.
 RuntimeSearch searchRuntime(const std::optional<std::wstring>& browserExecutableFolder, const RuntimeSystem& system);

@@ -92,9 +92,10 @@ void expectPlainRgbaPng(std::span<const std::uint8_t> bytes, std::uint32_t side)
 const std::vector<Resource>& exeResources(std::string* error) {
   static std::string loadError;
   static const std::vector<Resource> resources = [] {
-    const auto image = readFile(KORVANE_WIN64_EXE);
+    const auto image = readFile(KORVANE_WINDOWS_EXE);
     if (image.empty()) {
-      loadError = std::string("cannot read ") + KORVANE_WIN64_EXE;
+      loadError = std::string("cannot read ") + KORVANE_WINDOWS_EXE +
+                  " (build the win64 preset, or set KORVANE_WINDOWS_EXE)";
       return std::vector<Resource>{};
     }
     auto read = korvane::pe::readResources(image, &loadError);
@@ -203,7 +204,7 @@ TEST(ShippedImages, IconFilesArePlainRgbaPngsOfTheirSizes) {
 }
 
 TEST(PeResources, RejectsWhatIsNoWholeImage) {
-  const std::vector<std::uint8_t> exe = readFile(KORVANE_WIN64_EXE);
+  const std::vector<std::uint8_t> exe = readFile(KORVANE_WINDOWS_EXE);
   ASSERT_GT(exe.size(), 4096u);
   std::vector<std::uint8_t> badPeOffset = exe;
   badPeOffset[60] = badPeOffset[61] = badPeOffset[62] = badPeOffset[63] = 0xff;

@@ -159,6 +159,9 @@ class Scenario:
     small_screen: bool = False     # on a 1366x768 screen (a prefix of its own: Wine takes the
                                    # screen size from the display its desktop first started on)
     voice_spy: bool = False        # the recording winmm.dll instead of Wine's (runtime prefix only)
+    current_folder: str = None     # a folder of the case to start the client in (default: the exe's)
+    environment: dict = dataclasses.field(default_factory=dict)  # NAME: value ("{case}" for the case's
+                                                                  # folder) or None to unset
 
     def prefix_name(self):
         return "small" if self.small_screen else self.prefix
@@ -370,16 +373,25 @@ class Context:
             args += ["--unset", "LocalAppData"]
         else:
             args += ["--set", "LocalAppData=" + scenario.local_app_data.replace("{case}", case_windows)]
+        for name, value in scenario.environment.items():
+            if value is None:
+                args += ["--unset", name]
+            else:
+                args += ["--set", name + "=" + value.replace("{case}", case_windows)]
         args += ["--set", "KORVANE_STANDIN_LOG=" + case_windows + "\\standin.log",
                  "--set", "KORVANE_STANDIN_SCRIPT=" + case_windows + "\\script.txt",
                  "--", case_windows + "\\KorvaneClient.exe"]
 
         # Files, not pipes: a Wine service started on the way would hold a pipe open.
         started = time.monotonic()
+        current = case_dir
+        if scenario.current_folder:
+            current = os.path.join(case_dir, scenario.current_folder)
+            os.makedirs(current, exist_ok=True)
         out_path, err_path = os.path.join(case_dir, "stdout.txt"), os.path.join(case_dir, "stderr.txt")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             try:
-                subprocess.run(["wine"] + args, env=self.case_env(scenario, display), cwd=case_dir,
+                subprocess.run(["wine"] + args, env=self.case_env(scenario, display), cwd=current,
                                timeout=scenario.timeout + 30, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
                 late = ""
             except subprocess.TimeoutExpired:

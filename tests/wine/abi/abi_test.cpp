@@ -1,21 +1,17 @@
 // abi_test.exe: checks the hand-written WebView2 declarations against the
-// ABI facts sheet read at run time: every method's vtable slot, each
-// interface's slot count, the IIDs and the enum values.
+// separately written table of ABI facts in abi_facts.h: every method's vtable
+// slot, each interface's slot count, the IIDs and the enum values.
 //
 // Slots come from pointers to members. Under the Itanium C++ ABI that MinGW
 // g++ uses, a pointer to a virtual member holds 1 + the byte offset of its
 // vtable entry, so the slot is (ptr - 1) / sizeof(void*).
-//
-// Usage: abi_test.exe [path of webview2-abi.md]
 
 #include "client/window/webview2_win32.h"
+#include "tests/wine/abi/abi_facts.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,88 +206,6 @@ const DeclaredEnumValue declaredEnumValues[] = {
     {"COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT", COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT},
 };
 
-// --- The facts sheet, as read from its Markdown ----------------------------
-
-struct SheetInterface {
-    std::string iidText;
-    int slots = -1;
-    std::map<std::string, int> methods;  // name -> slot
-    std::vector<std::string> order;      // rows as they appear
-};
-
-struct QuickReferenceRow {
-    std::string interfaceName;
-    std::string method;
-    int slot;
-};
-
-struct Sheet {
-    std::map<std::string, SheetInterface> interfaces;
-    std::map<std::string, long> enumValues;
-    std::vector<QuickReferenceRow> quickReference;  // "| interface | method | slot | offset |"
-};
-
-std::vector<std::string> tableCells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        if (line[i] == '|') {
-            std::size_t first = cell.find_first_not_of(' ');
-            std::size_t last = cell.find_last_not_of(' ');
-            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
-            cell.clear();
-        } else {
-            cell += line[i];
-        }
-    }
-    return cells;
-}
-
-bool isNumber(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Interface sections start with "### I..."; rows are "| slot | offset | name ... | params |".
-Sheet readSheet(std::istream& in) {
-    Sheet sheet;
-    SheetInterface* current = nullptr;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("### ", 0) == 0) {
-            std::string title = line.substr(4);
-            current = title.rfind("ICoreWebView2", 0) == 0 && title.find(' ') == std::string::npos
-                          ? &sheet.interfaces[title]
-                          : nullptr;
-            continue;
-        }
-        if (line.rfind("## ", 0) == 0) current = nullptr;
-        if (current && line.rfind("- IID: `", 0) == 0) {
-            std::size_t open = line.find('{');
-            std::size_t close = line.find('}');
-            if (open != std::string::npos && close != std::string::npos)
-                current->iidText = line.substr(open + 1, close - open - 1);
-        }
-        const std::string slotsMarker = "the vtable has ";
-        if (std::size_t at = line.find(slotsMarker); current && at != std::string::npos)
-            current->slots = std::stoi(line.substr(at + slotsMarker.size()));
-        if (line.rfind("| ", 0) != 0) continue;
-        std::vector<std::string> cells = tableCells(line);
-        if (current && cells.size() >= 3 && isNumber(cells[0])) {
-            std::string name = cells[2].substr(0, cells[2].find(' '));
-            current->methods[name] = std::stoi(cells[0]);
-            current->order.push_back(name);
-        } else if (!current && cells.size() >= 2 && cells[0].rfind("COREWEBVIEW2_", 0) == 0 &&
-                   isNumber(cells[1])) {
-            sheet.enumValues[cells[0]] = std::stol(cells[1]);
-        } else if (!current && cells.size() >= 4 && cells[0].rfind("ICoreWebView2", 0) == 0 &&
-                   isNumber(cells[2])) {
-            sheet.quickReference.push_back({cells[0], cells[1], std::stoi(cells[2])});
-        }
-    }
-    return sheet;
-}
-
 std::string iidText(const GUID& g) {
     char text[40];
     std::snprintf(text, sizeof text, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
@@ -312,74 +226,70 @@ void check(bool ok, const std::string& what) {
     }
 }
 
-std::string defaultSheetPath() {
-#ifdef KORVANE_ABI_SHEET
-    return KORVANE_ABI_SHEET;
-#else
-    return "webview2-abi.md";
-#endif
+const abi_facts::Interface* factsFor(const std::string& name) {
+    for (const abi_facts::Interface& facts : abi_facts::interfaces)
+        if (name == facts.name) return &facts;
+    return nullptr;
+}
+
+const abi_facts::Method* methodIn(const abi_facts::Interface& facts, const std::string& name) {
+    for (const abi_facts::Method& method : facts.methods)
+        if (name == method.name) return &method;
+    return nullptr;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string path = argc > 1 ? argv[1] : defaultSheetPath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::printf("cannot read %s\nabi: 0 passed, 1 failed\n", path.c_str());
-        return 1;
-    }
-    Sheet sheet = readSheet(file);
-
+int main() {
     std::vector<DeclaredInterface> interfaces = declaredInterfaces();
     for (const DeclaredInterface& declared : interfaces) {
-        auto found = sheet.interfaces.find(declared.name);
-        if (found == sheet.interfaces.end()) {
-            check(false, declared.name + ": not in the facts sheet");
+        const abi_facts::Interface* expected = factsFor(declared.name);
+        if (!expected) {
+            check(false, declared.name + ": not in the facts table");
             continue;
         }
-        const SheetInterface& expected = found->second;
-        check(expected.iidText == iidText(declared.iid),
-              declared.name + ": IID " + iidText(declared.iid) + ", sheet " + expected.iidText);
-        check(expected.slots == declared.slots,
-              declared.name + ": " + std::to_string(declared.slots) + " slots declared, sheet says " +
-                  std::to_string(expected.slots));
-        check(static_cast<int>(expected.order.size()) == expected.slots,
-              declared.name + ": sheet table has " + std::to_string(expected.order.size()) + " rows");
+        check(expected->iid == iidText(declared.iid),
+              declared.name + ": IID " + iidText(declared.iid) + ", table " + expected->iid);
+        check(expected->slots == declared.slots,
+              declared.name + ": " + std::to_string(declared.slots) + " slots declared, table says " +
+                  std::to_string(expected->slots));
+        check(static_cast<int>(expected->methods.size()) == expected->slots,
+              declared.name + ": table lists " + std::to_string(expected->methods.size()) + " slots");
         for (const DeclaredMethod& method : declared.methods) {
-            auto slot = expected.methods.find(method.name);
-            check(slot != expected.methods.end() && slot->second == method.slot,
+            const abi_facts::Method* slot = methodIn(*expected, method.name);
+            check(slot && slot->slot == method.slot,
                   declared.name + "::" + method.name + ": declared in slot " + std::to_string(method.slot) +
-                      ", sheet " + (slot == expected.methods.end() ? "lacks it" : std::to_string(slot->second)));
+                      ", table " + (slot ? std::to_string(slot->slot) : "lacks it"));
         }
-        for (const std::string& name : expected.order) {
+        for (const abi_facts::Method& method : expected->methods) {
             bool listed = false;
-            for (const DeclaredMethod& method : declared.methods) listed = listed || method.name == name;
-            check(listed, declared.name + "::" + name + ": in the sheet but not checked here");
+            for (const DeclaredMethod& own : declared.methods) listed = listed || own.name == method.name;
+            check(listed, declared.name + "::" + method.name + ": in the table but not checked here");
         }
     }
-    // Every interface the sheet tabulates must be declared.
-    for (const auto& [name, unused] : sheet.interfaces) {
+    // Every interface the table holds must be declared.
+    for (const abi_facts::Interface& facts : abi_facts::interfaces) {
         bool listed = false;
-        for (const DeclaredInterface& declared : interfaces) listed = listed || declared.name == name;
-        check(listed, name + ": in the sheet but not declared");
+        for (const DeclaredInterface& declared : interfaces) listed = listed || declared.name == facts.name;
+        check(listed, std::string(facts.name) + ": in the table but not declared");
     }
 
-    // The quick reference restates the slots the program calls; it must agree too.
-    for (const QuickReferenceRow& row : sheet.quickReference) {
+    // The slots the program calls, restated on their own; they must agree too.
+    for (const abi_facts::CalledSlot& row : abi_facts::calledSlots) {
         const DeclaredMethod* method = nullptr;
         for (const DeclaredInterface& declared : interfaces)
             if (declared.name == row.interfaceName)
                 for (const DeclaredMethod& m : declared.methods)
                     if (m.name == row.method) method = &m;
-        check(method && method->slot == row.slot,
-              "quick reference " + row.interfaceName + "::" + row.method + " slot " + std::to_string(row.slot));
+        check(method && method->slot == row.slot, std::string("called slot ") + row.interfaceName +
+                                                      "::" + row.method + " " + std::to_string(row.slot));
     }
 
     for (const DeclaredEnumValue& value : declaredEnumValues) {
-        auto found = sheet.enumValues.find(value.name);
-        check(found != sheet.enumValues.end() && found->second == value.value,
-              std::string(value.name) + " = " + std::to_string(value.value));
+        const abi_facts::EnumValue* found = nullptr;
+        for (const abi_facts::EnumValue& fact : abi_facts::enumValues)
+            if (std::strcmp(fact.name, value.name) == 0) found = &fact;
+        check(found && found->value == value.value, std::string(value.name) + " = " + std::to_string(value.value));
     }
 
     std::printf("abi: %d passed, %d failed\n", passed, failed);

@@ -101,13 +101,14 @@ private:
 // Written the way an installer does: the literal WOW6432Node path of HKLM.
 class ScopedRegistration {
 public:
-    ScopedRegistration(HKEY root, std::wstring key, const wchar_t* value, const std::wstring& data)
+    ScopedRegistration(HKEY root, std::wstring key, const wchar_t* value, const std::wstring& data,
+                       DWORD type = REG_SZ)
         : root_(root), key_(std::move(key)) {
         HKEY handle = nullptr;
         ok_ = RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) ==
               ERROR_SUCCESS;
         if (!ok_) return;
-        ok_ = RegSetValueExW(handle, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+        ok_ = RegSetValueExW(handle, value, 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
                              static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
         RegCloseKey(handle);
     }
@@ -232,6 +233,85 @@ void testBuiltinLoader(const std::wstring& exeFolder, const std::wstring& fixtur
     check(handler.invoked == 0, "the built-in loader never calls the handler itself");
 }
 
+// Folder values from outside, as Windows hands them over: relative ones, a
+// REG_EXPAND_SZ, and stable Edge's folder spelt in ways Windows resolves.
+void testOutsideFolders(const std::wstring& exeFolder, const std::wstring& fixtures) {
+    const std::wstring fakeRuntime = exeFolder + L"\\fake_runtime.dll";
+    CountingHandler handler;
+    ScopedVariable onlyCanary(L"WEBVIEW2_RELEASE_CHANNELS", L"3");
+    const std::wstring machineKey = L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\";
+    const std::wstring userKey = L"Software\\Microsoft\\EdgeUpdate\\";
+
+    // A runtime in the current folder, named relatively, is never the one loaded.
+    const std::wstring current = fixtures + L"\\current";
+    makeRuntimeFolder(current + L"\\rel\\130.0.1.1", fakeRuntime);
+    FakeRuntimeCall* relativeRecord = fakeRecordIn(current + L"\\rel\\130.0.1.1");
+    check(relativeRecord != nullptr, "relative fixture loads by full path");
+    if (relativeRecord == nullptr) return;
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(current.c_str());
+    {
+        ScopedVariable named(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"rel\\130.0.1.1");
+        const HRESULT result = builtinCreateCoreWebView2EnvironmentWithOptions(nullptr, nullptr, nullptr, &handler);
+        check(result == static_cast<HRESULT>(0x80070002) && relativeRecord->calls == 0,
+              "relative WEBVIEW2_BROWSER_EXECUTABLE_FOLDER not used");
+    }
+    {
+        // Refused in the registry too; the install root still finds the user's runtime.
+        const std::wstring localAppData = fixtures + L"\\local-beside-relative";
+        const std::wstring installed = installedRuntimeFolder(ReleaseChannel::canary, localAppData, L"130.0.1.1");
+        makeRuntimeFolder(installed, fakeRuntime);
+        FakeRuntimeCall* installedRecord = fakeRecordIn(installed);
+        ScopedVariable local(L"LOCALAPPDATA", localAppData.c_str());
+        ScopedRegistration pv(HKEY_CURRENT_USER, userKey + L"Clients\\" + canaryGuid, L"pv", L"130.0.1.1");
+        ScopedRegistration folder(HKEY_CURRENT_USER, userKey + L"ClientState\\" + canaryGuid, L"EBWebView",
+                                  L"rel\\130.0.1.1");
+        const HRESULT result = builtinCreateCoreWebView2EnvironmentWithOptions(nullptr, nullptr, nullptr, &handler);
+        check(result == S_OK && relativeRecord->calls == 0 && installedRecord != nullptr &&
+                  installedRecord->calls == 1,
+              "relative EBWebView passed over for the install root");
+    }
+    SetCurrentDirectoryW(previous);
+
+    // REG_EXPAND_SZ is read as stored: a reference is not filled in, a plain path is used.
+    const std::wstring expandable = fixtures + L"\\expandable\\130.0.1.1";
+    makeRuntimeFolder(expandable, fakeRuntime);
+    FakeRuntimeCall* expandableRecord = fakeRecordIn(expandable);
+    check(expandableRecord != nullptr, "expandable fixture loads");
+    if (expandableRecord == nullptr) return;
+    ScopedVariable reference(L"KORVANE_LOADER_FIXTURE", expandable.c_str());
+    for (const bool plain : {false, true}) {
+        ScopedRegistration pv(HKEY_LOCAL_MACHINE, machineKey + L"Clients\\" + canaryGuid, L"pv", L"130.0.1.1");
+        ScopedRegistration folder(HKEY_LOCAL_MACHINE, machineKey + L"ClientState\\" + canaryGuid, L"EBWebView",
+                                  plain ? expandable : L"%KORVANE_LOADER_FIXTURE%", REG_EXPAND_SZ);
+        const int callsBefore = expandableRecord->calls;
+        const HRESULT result = builtinCreateCoreWebView2EnvironmentWithOptions(nullptr, nullptr, nullptr, &handler);
+        if (plain)
+            check(result == S_OK && expandableRecord->calls == callsBefore + 1, "REG_EXPAND_SZ path used as stored");
+        else
+            check(result == static_cast<HRESULT>(0x80070002) && expandableRecord->calls == callsBefore,
+                  "REG_EXPAND_SZ reference not expanded");
+    }
+
+    // Stable Edge's folder however spelt, the short form of its names among them.
+    const std::wstring edge = fixtures + L"\\Microsoft\\Edge\\Application\\131.0.2903.146";
+    makeRuntimeFolder(edge, fakeRuntime);
+    wchar_t shortForm[MAX_PATH] = {};
+    const DWORD shortLength = GetShortPathNameW(edge.c_str(), shortForm, MAX_PATH);
+    const std::wstring edgeShort = shortLength > 0 && shortLength < MAX_PATH ? shortForm : edge;
+    for (const std::wstring& spelling : {fixtures + L"\\Microsoft\\Edge\\Application.\\131.0.2903.146",
+                                         fixtures + L"\\Microsoft\\EDGE\\\\application\\131.0.2903.146",
+                                         edgeShort}) {
+        const HRESULT result = builtinCreateCoreWebView2EnvironmentWithOptions(spelling.c_str(), nullptr, nullptr,
+                                                                               &handler);
+        check(result == static_cast<HRESULT>(0x80070032), "stable Edge folder refused however spelt");
+        if (result != static_cast<HRESULT>(0x80070032)) std::printf("  spelt %ls\n", spelling.c_str());
+    }
+    if (edgeShort == edge) std::printf("note: no short name for %ls\n", edge.c_str());
+    check(handler.invoked == 0, "no handler called for outside folders");
+}
+
 // --- Disk search, one child process per case -------------------------------
 
 int runChild(const std::wstring& exe, const std::wstring& arguments, const std::wstring& currentFolder) {
@@ -329,6 +409,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring fixtures = exeFolder + L"\\loader-fixtures";
     makeFolders(fixtures);
     testBuiltinLoader(exeFolder, fixtures);
+    testOutsideFolders(exeFolder, fixtures);
     testDiskSearch(exeFolder, fixtures);
 
     std::printf("loader: %d passed, %d failed\n", passed, failed);

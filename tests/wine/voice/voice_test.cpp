@@ -156,6 +156,8 @@ int main() {
   checkRealPlayback();
   std::printf("voice: %d passed, %d failed\n", passed, failed);
   std::fflush(stdout);
-  // A hung PlaySoundW thread must not keep the process alive.
-  ExitProcess(failed == 0 ? 0 : 1);
+  // A hung PlaySoundW thread must not keep the process alive, and Wine's sound
+  // driver has been seen to crash while detaching at exit: end without detaching.
+  TerminateProcess(GetCurrentProcess(), failed == 0 ? 0 : 1);
+  return 1;
 }
