@@ -22,6 +22,8 @@ Times are from just before the program is started (time.monotonic()):
 Memory: PSS from /proc/PID/smaps_rollup, summed over the program and all its
 descendants (web process, network process, sandbox helpers; Chromium's
 zygotes, GPU, renderer and utility processes), 1 s after the intro showed.
+
+KORVANE_BENCH_VERBOSE=1 passes the programs' standard error through.
 """
 
 import datetime
@@ -326,8 +328,8 @@ def report(results, first, runs, client, win64_exe):
                       "%.2fx" % (c / f), "%.1f MiB" % p, "%.2fx" % (c / p), "below the peer's",
                       "met" if met else "MISSED"]))
     processes = "client %d, floor %d, peer %d" % tuple(int(median(r, "processes")) for r in (ours, floor, peer))
-    first_start = ("The first start of each, in a new HOME and not in the medians (the client's profile, the "
-                   "GStreamer registry, Chromium's profile made then): window mapped / intro shown: client "
+    first_start = ("The first start of each, not in the medians (the programs' new profiles, the GStreamer "
+                   "registry and the font cache are made in the first starts): window mapped / intro shown: client "
                    "%.0f / %.0f ms, floor %.0f / %.0f ms, peer %.0f / %.0f ms; first bridge round trip %.0f ms." % (
                        first["client"]["mapped"], first["client"]["intro"], first["floor"]["mapped"],
                        first["floor"]["intro"], first["peer"]["mapped"], first["peer"]["intro"],
