@@ -52,8 +52,8 @@ TIMEOUT_S = 30
 TIME_GOAL = 1.05  # the client within 5 % of the floor
 
 # The floor with one of the client's steps added (bench/floor_gtk's options),
-# without Mesa's shader cache, and with WebKit's DMA-BUF renderer off, to tell
-# what the client's extra time is.
+# without Mesa's shader cache, with WebKit's DMA-BUF renderer off, and the
+# client with HOME alone, to tell what the client's extra time is.
 NO_DMABUF = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
 STEPS = [
     ("floor + sandbox", "floor", ["--sandbox"], None),
@@ -64,6 +64,8 @@ STEPS = [
     ("floor, DMA-BUF renderer off", "floor", [], NO_DMABUF),
     ("floor + sandbox, DMA-BUF renderer off", "floor", ["--sandbox"], NO_DMABUF),
     ("client, DMA-BUF renderer off", "client", [], NO_DMABUF),
+    ("client, HOME alone (no XDG folders named)", "client", [],
+     {"XDG_DATA_HOME": None, "XDG_CACHE_HOME": None, "XDG_CONFIG_HOME": None}),
 ]
 
 # The bench site: its first call goes out at once, and the reply script
@@ -158,7 +160,15 @@ class Bench:
         self.display, self.watch, self.page = display, watch, page
         self.chromium_profile = chromium_profile
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "DBUS_SESSION_BUS_ADDRESS"}
-        self.env.update(DISPLAY=display, HOME=home, LANG="C.UTF-8")
+        # The XDG folders named, at their default places under the temporary
+        # HOME: with HOME alone, which is not the account's home folder from
+        # the password database, WebKit's sandboxed web process misses Mesa's
+        # shader cache and compiles every shader again at every start, which a
+        # user's session (HOME the account's home) never sees.
+        self.env.update(DISPLAY=display, HOME=home, LANG="C.UTF-8",
+                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                        XDG_CONFIG_HOME=os.path.join(home, ".config"))
 
     def chromium_command(self):
         command = ["chromium", "--app=file://" + self.page, "--user-data-dir=" + self.chromium_profile,
@@ -169,8 +179,10 @@ class Bench:
         return command
 
     def start(self, command, extra_env=None):
+        """`extra_env` adds variables; a value of None removes one."""
         self.watch.drain()
         env = dict(self.env, **(extra_env or {}))
+        env = {k: v for k, v in env.items() if v is not None}
         start = time.monotonic()
         process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=None if os.environ.get("KORVANE_BENCH_VERBOSE") else subprocess.DEVNULL,
@@ -360,7 +372,8 @@ def report(results, first, runs, client, win64_exe):
         "Written by `bench/run linux` on %s, on a machine with %d cores (`nproc`), %s, load average %.1f when "
         "the run ended; WebKitGTK %s (webkit2gtk-4.1), GTK %s, %s. Median of %d runs of each program, "
         "interleaved (each round in another order), after one unmeasured start of each, on an Xvfb screen of "
-        "1920 x 1080 with no window manager, in a network namespace of its own. The floor is `bench/floor_gtk` "
+        "1920 x 1080 with no window manager, in a network namespace of its own, with a temporary HOME and "
+        "the XDG folders named at their default places under it. The floor is `bench/floor_gtk` "
         "(one window, WebKit's defaults, the same intro page as an HTML string); the peer is Debian's Chromium "
         "with `--app` on the same page as a file, a new profile for the run%s. Processes in the tree: %s." % (
             stamp, os.cpu_count(), cpu_name(), os.getloadavg()[0], webkit, gtk, chromium, runs,
@@ -368,8 +381,9 @@ def report(results, first, runs, client, win64_exe):
         "",
     ] + lines + ["", "Goals missed: %s." % (", ".join(missed) if missed else "none"), "", first_start, "",
                  "Where the client's time goes: the floor with one of the client's steps added (`bench/floor_gtk` "
-                 "options), without Mesa's shader cache (`MESA_SHADER_CACHE_DISABLE=true`), and with WebKit's DMA-BUF "
-                 "renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), in the same rounds:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
+                 "options), without Mesa's shader cache (`MESA_SHADER_CACHE_DISABLE=true`), with WebKit's DMA-BUF "
+                 "renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), and the client with the temporary HOME "
+                 "alone (no XDG folder named), in the same rounds:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
     return "\n".join(section), missed
 
 
