@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/guarded.h"
 #include "client/text/wide.h"
 
 namespace {
@@ -129,14 +130,17 @@ void MainWindow::postTask(Task task) {
 }
 
 void MainWindow::runQueuedTasks() {
-    // Tasks queued while these run wait for the next turn.
-    for (Task& task : tasks_.takeAll()) task();
+    // Tasks queued while these run wait for the next turn; one that fails
+    // leaves the others to run.
+    for (Task& task : tasks_.takeAll()) guarded("task failed", task);
 }
 
 LRESULT CALLBACK MainWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
+    LRESULT result = 0;  // a message whose handling failed counts as handled
+    guarded("window message failed", [&] { result = self->handleMessage(message, wParam, lParam); });
+    return result;
 }
 
 LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -36,6 +36,11 @@ def message_lines():
 
 scenario("bridge", script=message_lines(), close_after=700)
 
+# The echo of the first message and the reply to the second run out of memory
+# inside the runtime's call; the third message finds everything working.
+scenario("bridge-throws", script=["throw PostWebMessageAsString 1", "throw ExecuteScript 2"] +
+         ["at navigate+%d message {\"id\":%d}" % (50 + 30 * i, i) for i in (1, 2, 3)], close_after=300)
+
 PERMISSION_KINDS = [1, 2, 3, 4, 6, 0, 12, 13, 99]   # microphone, camera, geolocation, ... and unknown ones
 scenario("permissions", script=["at navigate+%d permission %d" % (50 + 20 * i, kind)
                                 for i, kind in enumerate(PERMISSION_KINDS)], close_after=400)
@@ -107,6 +112,20 @@ class Bridge(unittest.TestCase):
     def test_nothing_else_written(self):
         others = [t for t in self.r.diagnostics() if not t.startswith("invalid RPC message: ")]
         self.assertEqual(others, [])
+
+
+class Failures(unittest.TestCase):
+    def test_a_throwing_step_is_one_line_and_the_program_carries_on(self):
+        r = result("bridge-throws")
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertEqual(r.diagnostics(), ["page message echo failed: std::bad_alloc", "task failed: std::bad_alloc"],
+                         r.describe())
+        echoes = [c.args for c in r.named("PostWebMessageAsString")]
+        self.assertEqual(echoes, ['inEvent=1 {"id":1} -> throws', 'inEvent=1 {"id":2}', 'inEvent=1 {"id":3}'])
+        # The first message is still answered: its reply was queued before the echo failed.
+        scripts = [c.args.split(" ", 2)[2] for c in r.named("ExecuteScript")]
+        self.assertEqual(scripts, [reply(1), reply(2) + " -> throws", reply(3)])
+        self.assertEqual(len(r.named("WebMessageReceived")), 6)   # each event entered and left
 
 
 class Permissions(unittest.TestCase):

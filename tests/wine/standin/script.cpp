@@ -36,6 +36,9 @@ void readLine(Script& script, const std::string& line) {
     } else if (keyword == "fail") {
         words >> first >> second;
         script.failures[first] = hresultOf(second);
+    } else if (keyword == "throw") {
+        words >> first >> second;
+        script.throwAt[first] = std::atoi(second.c_str());
     } else if (keyword == "at") {
         TimedAction action;
         words >> first >> action.action;
