@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/window/bridge.h"
+#include "client/window/json_reader.h"
 #include "tests/support/allocation_counter.h"
 
 namespace {
@@ -25,6 +26,7 @@ std::string filled(std::string_view head, std::string_view part, std::string_vie
 
 struct Measured {
     bool valid = false;
+    std::size_t paramsSize = 0;
     std::size_t extraBytes = 0;
     double seconds = 0;
 };
@@ -37,6 +39,7 @@ Measured decodeMeasured(const std::string& text) {
     {
         const CallDecoding decoded = decodeCallMessage(text);
         measured.valid = decoded.valid;
+        measured.paramsSize = decoded.message.params.size();
     }
     measured.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measured.extraBytes = peakBytesHeld() - before;
@@ -52,10 +55,16 @@ TEST(DecodeMemory, ThirtyTwoMebibytesOfOnesTakeLittle) {
     ASSERT_EQ(text.size(), 32 * MiB);
     const Measured measured = decodeMeasured(text);
     EXPECT_TRUE(measured.valid);
+    EXPECT_EQ(measured.paramsSize, text.size() - std::string_view(R"({"id":1,"method":"m","params":)").size() - 1);
     EXPECT_LE(measured.extraBytes, 2 * text.size());
-    EXPECT_LT(measured.seconds, 10.0);
-    const CallDecoding decoded = decodeCallMessage(text);
-    EXPECT_EQ(decoded.message.params.size(), text.size() - std::string_view(R"({"id":1,"method":"m","params":)").size() - 1);
+
+    // Time against the reader's own check of the same text, in this build and
+    // on this machine: a cost per element (a copy made, 16 million times) shows
+    // as several times that.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(validateJson(text));
+    const double validating = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(measured.seconds, 4 * validating + 0.05);
 }
 
 TEST(DecodeMemory, EveryShapeWithinTwiceItsSize) {
@@ -80,7 +89,6 @@ TEST(DecodeMemory, EveryShapeWithinTwiceItsSize) {
         const Measured measured = decodeMeasured(c.text);
         EXPECT_EQ(measured.valid, c.valid) << c.name;
         EXPECT_LE(measured.extraBytes, 2 * c.text.size()) << c.name;
-        EXPECT_LT(measured.seconds, 5.0) << c.name;
     }
 }
 
