@@ -7,8 +7,6 @@
 #include "tests/wine/standin/script.h"
 
 #include <cstdio>
-#include <map>
-#include <new>
 #include <string>
 
 namespace {
@@ -24,20 +22,6 @@ HRESULT logged(const char* call, const std::string& arguments) {
     HRESULT result = script().resultOf(call);
     logLine(call, result == S_OK ? arguments : arguments + " -> " + hresultText(result));
     return result;
-}
-
-// Logs the call; throws when the script makes this call of it throw. The
-// program's frames are the next ones up, so they get the exception.
-void loggedMaybeThrowing(const char* call, const std::string& arguments) {
-    static std::map<std::string, int> calls;
-    const int number = ++calls[call];
-    const auto throwing = script().throwAt.find(call);
-    if (throwing == script().throwAt.end() || throwing->second != number) {
-        logLine(call, arguments);
-        return;
-    }
-    logLine(call, arguments + " -> throws");
-    throw std::bad_alloc();
 }
 
 class Settings final : public ComObject<Settings, ICoreWebView2Settings> {
@@ -213,8 +197,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript,
                                             ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
-        loggedMaybeThrowing("ExecuteScript", std::string(inEventText()) + " handler=" + pointerText(handler) + " " +
-                                                 escaped(javaScript));
+        logCallOrThrow("ExecuteScript", std::string(inEventText()) + " handler=" + pointerText(handler) + " " +
+                                            escaped(javaScript));
         completeLater(handler, L"null");
         return S_OK;
     }
@@ -225,7 +209,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reload() override { return unexpected("Reload"); }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override { return unexpected("PostWebMessageAsJson"); }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override {
-        loggedMaybeThrowing("PostWebMessageAsString", std::string(inEventText()) + " " + escaped(text));
+        logCallOrThrow("PostWebMessageAsString", std::string(inEventText()) + " " + escaped(text));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -79,4 +80,16 @@ Script load() {
 const Script& script() {
     static const Script loaded = load();
     return loaded;
+}
+
+void logCallOrThrow(const std::string& call, const std::string& arguments) {
+    static std::map<std::string, int> calls;
+    const int number = ++calls[call];
+    const auto throwing = script().throwAt.find(call);
+    if (throwing == script().throwAt.end() || throwing->second != number) {
+        logLine(call, arguments);
+        return;
+    }
+    logLine(call, arguments + " -> throws");
+    throw std::bad_alloc();
 }

@@ -9,9 +9,9 @@
 //   controller HRESULT [MS]         controller completion and its delay (0, 30)
 //   fail CALL HRESULT               get_Settings, put_AreDevToolsEnabled, ... return HRESULT
 //                                   (CreateCoreWebView2Controller: refused, no completion)
-//   throw CALL N                    the N-th call of CALL (ExecuteScript, PostWebMessageAsString)
-//                                   throws std::bad_alloc into the program, as running out of
-//                                   memory inside the call would
+//   throw CALL N                    the N-th call of CALL (ExecuteScript, PostWebMessageAsString,
+//                                   TryGetWebMessageAsString, put_State) throws std::bad_alloc
+//                                   into the program, as running out of memory inside it would
 //   at ANCHOR+MS ACTION [ARGUMENT]  a page event or window action, MS after the anchor:
 //                                   start (the creating call), parent
 //                                   (CreateCoreWebView2Controller), ready (controller
@@ -55,3 +55,7 @@ struct Script {
 };
 
 const Script& script();
+
+// Logs one call of `call`; when the script makes this call of it throw, logs
+// that and throws std::bad_alloc, which the program's frame above gets.
+void logCallOrThrow(const std::string& call, const std::string& arguments);
