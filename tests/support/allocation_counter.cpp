@@ -1,33 +1,37 @@
 #include "tests/support/allocation_counter.h"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
-// glibc's usable size of a block stands for its size, so a delete needs no
-// size of its own and any block may be freed, whoever allocated it.
+// Each block carries its size in a header in front of it, sixteen bytes so
+// that what the caller gets keeps the alignment of malloc.
 
 namespace {
+
+constexpr std::size_t headerSize = 16;
 
 std::atomic<std::size_t> held{0};
 std::atomic<std::size_t> peak{0};
 
 void* allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
+    auto* block = static_cast<unsigned char*>(std::malloc(size + headerSize));
     if (block == nullptr) throw std::bad_alloc();
-    const std::size_t now = held.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) +
-                            malloc_usable_size(block);
+    std::memcpy(block, &size, sizeof size);
+    const std::size_t now = held.fetch_add(size, std::memory_order_relaxed) + size;
     std::size_t seen = peak.load(std::memory_order_relaxed);
     while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
     }
-    return block;
+    return block + headerSize;
 }
 
-void release(void* block) noexcept {
-    if (block == nullptr) return;
-    held.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+void release(void* memory) noexcept {
+    if (memory == nullptr) return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - headerSize;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    held.fetch_sub(size, std::memory_order_relaxed);
     std::free(block);
 }
 

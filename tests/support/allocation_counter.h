@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-// Bytes held now, as the heap reports the blocks' usable sizes.
+// Bytes held now: the sizes asked of operator new, less those deleted.
 std::size_t bytesHeld();
 
 // The most bytes held at once since the last resetPeakBytesHeld().
