@@ -86,6 +86,31 @@ def in_process_figures(times):
     return figures
 
 
+def memory_figures(native):
+    """Decoding 32 MiB messages: memory held beyond the text, and time against
+    eight times a 4 MiB message of the same shape (linear time gives 1x)."""
+    core = max(os.sched_getaffinity(0))
+    done = subprocess.run([os.path.join(native, "bench", "memory_bench"), "--benchmark_format=json",
+                           "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                          stdout=subprocess.PIPE, check=True, preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+    medians = {}
+    for b in json.loads(done.stdout)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            if b.get("error_occurred"):
+                raise RuntimeError("%s: %s" % (b["run_name"], b.get("error_message")))
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+            medians[b["run_name"]] = (b["real_time"] * scale, b["extra_bytes"], b["message_bytes"])
+    figures = []
+    for shape, label in ((0, "32 MiB of params [1,1,...]"), (1, "a 32 MiB method")):
+        _, extra, size = medians["decodeLarge/shape:%d/MiB:32" % shape]
+        figures.append(Figure("decodeCallMessage, %s: memory beyond the text" % label, extra, "bytes",
+                              "the message's size", size, "at most 2x the message", extra <= 2 * size))
+    large, small = medians["decodeLarge/shape:0/MiB:32"][0], medians["decodeLarge/shape:0/MiB:4"][0]
+    figures.append(Figure("decodeCallMessage, 32 MiB of params [1,1,...]: time", large, "ns",
+                          "8x the same shape at 4 MiB", 8 * small, "at most 1.5x (linear)", large <= 1.5 * 8 * small))
+    return figures
+
+
 def startup_figures(exe_build, bench_win64, runs):
     done = subprocess.run([sys.executable, os.path.join(HERE, "startup.py"), exe_build, bench_win64, str(runs)],
                           stdout=subprocess.PIPE, check=True)
@@ -140,7 +165,7 @@ def table(figures):
 def main():
     native, exe_build, bench_win64 = sys.argv[1:4]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 15
-    figures = in_process_figures(core_benchmarks(native))
+    figures = in_process_figures(core_benchmarks(native)) + memory_figures(native)
     startup, raw = startup_figures(exe_build, bench_win64, runs)
     figures += startup + size_figures(exe_build, native)
 

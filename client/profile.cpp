@@ -111,32 +111,55 @@ ProfileFolders xdgProfileFolders(std::string_view home, std::string_view dataHom
     return {cleanPosixPath(dataBase + "/korvane-client/profile"), cleanPosixPath(cacheBase + "/korvane-client")};
 }
 
-std::string parentFolder(std::string_view path) {
-    std::size_t end = path.size();
+namespace {
+
+// Where the parent of path[0, end) ends: trailing separators dropped, then
+// everything after the last separator, then the separators before it.
+std::size_t parentEnd(std::string_view path, std::size_t end) {
     while (end > 0 && isSeparator(path[end - 1])) --end;
     while (end > 0 && !isSeparator(path[end - 1])) --end;
     while (end > 0 && isSeparator(path[end - 1])) --end;
-    return std::string(path.substr(0, end));
+    return end;
 }
 
-bool ensureFolder(FolderSystem& fileSystem, const std::string& path) {
-    // Walk up to the first folder that exists, then create downwards. A loop
-    // rather than recursion: the environment can hand us a very deep path.
-    std::vector<std::string> missing;
-    std::string current = path;
+// Where the folder below path[0, end) ends: past the separators, then past one element.
+std::size_t childEnd(std::string_view path, std::size_t end) {
+    while (end < path.size() && isSeparator(path[end])) ++end;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
+    return end;
+}
+
+}  // namespace
+
+std::string parentFolder(std::string_view path) { return std::string(path.substr(0, parentEnd(path, path.size()))); }
+
+bool ensureFolder(FolderSystem& fileSystem, std::string_view path) {
+    // Up to the deepest folder that exists, or to the volume, which is never
+    // asked about. A loop over ends in the one path: the environment can hand
+    // us a path thousands of folders deep.
+    const std::size_t volumeEnd = volumeNameLength(path);
+    std::size_t existingEnd = path.size();
     for (;;) {
-        const PathKind kind = fileSystem.kindOf(current);
-        if (kind == PathKind::Folder) break;
+        const PathKind kind = fileSystem.kindOf(path.substr(0, existingEnd));
+        if (kind == PathKind::Folder) {
+            if (existingEnd == path.size()) return true;
+            break;
+        }
         if (kind == PathKind::NotFolder) return false;
-        missing.push_back(current);
-        std::string parent = parentFolder(current);
-        if (parent.size() <= volumeNameLength(current)) break;
-        current = std::move(parent);
+        existingEnd = parentEnd(path, existingEnd);
+        if (existingEnd <= volumeEnd) break;
     }
 
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    // Then down again, one element at a time; the last level is the path as
+    // given, trailing separators and all.
+    std::size_t lastEnd = path.size();
+    while (lastEnd > 0 && isSeparator(path[lastEnd - 1])) --lastEnd;
+    for (std::size_t end = existingEnd; end < path.size();) {
+        end = childEnd(path, end);
+        if (end >= lastEnd) end = path.size();
+        const std::string_view folder = path.substr(0, end);
         // Another process may have made it in the meantime; that is success too.
-        if (!fileSystem.createFolder(*folder) && fileSystem.kindOf(*folder) != PathKind::Folder) return false;
+        if (!fileSystem.createFolder(folder) && fileSystem.kindOf(folder) != PathKind::Folder) return false;
     }
     return true;
 }

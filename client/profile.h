@@ -47,15 +47,21 @@ std::string parentFolder(std::string_view path);
 enum class PathKind { Missing, Folder, NotFolder };
 
 // What folder creation needs of a file system; the real ones are in the platform glue.
+// It is only ever asked about leading parts of the one path given to
+// ensureFolder, each ending where an element ends (or the whole path), so it
+// may hold that path once and end it in place for each question.
 class FolderSystem {
 public:
     virtual ~FolderSystem() = default;
-    virtual PathKind kindOf(const std::string& path) = 0;
-    virtual bool createFolder(const std::string& path) = 0;  // one folder, no parents
+    virtual PathKind kindOf(std::string_view path) = 0;
+    virtual bool createFolder(std::string_view path) = 0;  // one folder, no parents
 };
 
-// Makes sure `path` exists as a folder, creating missing parents first.
-bool ensureFolder(FolderSystem& fileSystem, const std::string& path);
+// Makes sure `path` exists as a folder, creating missing parents first. It
+// walks up to the deepest folder that exists, then creates downwards, stopping
+// at the first level that fails; it copies no part of the path, so time and
+// memory grow only linearly with the path's length, however deep it is.
+bool ensureFolder(FolderSystem& fileSystem, std::string_view path);
 
 // The same on the real disk (platform glue).
 bool ensureFolderOnDisk(const std::string& path);

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "client/profile.h"
 #include "client/text/wide_win32.h"
 
@@ -20,19 +23,69 @@ std::string localAppData() {
     }
 }
 
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The path once in UTF-16. Folder creation asks only about leading parts of it
+// that end before a separator or at its end; each is handed to Windows by
+// moving one terminator over the same buffer, so no question copies the path.
 class DiskFolders : public FolderSystem {
 public:
-    PathKind kindOf(const std::string& path) override {
-        const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    explicit DiskFolders(std::string_view path) : path_(path), wideEnd_(path.size() + 1, 0) {
+        // Element by element, so each separator's place in the UTF-16 text is known.
+        std::size_t at = 0;
+        while (at < path.size()) {
+            std::size_t end = at;
+            while (end < path.size() && !isSeparator(path[end])) ++end;
+            wide_ += widen(path.substr(at, end - at));
+            wideEnd_[end] = static_cast<std::uint32_t>(wide_.size());
+            if (end < path.size()) wide_ += static_cast<wchar_t>(path[end]);
+            at = end + 1;
+        }
+        wideEnd_[path.size()] = static_cast<std::uint32_t>(wide_.size());
+        // The terminator starts in a slot of its own past the end.
+        wide_ += L'\0';
+        terminatorAt_ = wide_.size() - 1;
+    }
+
+    // UTF-16 units in the whole path.
+    std::size_t length() const { return wide_.size() - 1; }
+
+    PathKind kindOf(std::string_view path) override {
+        const DWORD attributes = GetFileAttributesW(terminated(path));
         if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::NotFolder;
     }
 
     // No security attributes: the folder inherits its access rights from its parent.
-    bool createFolder(const std::string& path) override {
-        return CreateDirectoryW(widen(path).c_str(), nullptr) != 0;
+    bool createFolder(std::string_view path) override { return CreateDirectoryW(terminated(path), nullptr) != 0; }
+
+private:
+    // `part` in UTF-16, ended in place; any other text is converted on its own.
+    const wchar_t* terminated(std::string_view part) {
+        wide_[terminatorAt_] = replaced_;
+        const bool leading = part.data() == path_.data() && part.size() <= path_.size() &&
+                             (part.size() == path_.size() || isSeparator(path_[part.size()]));
+        if (!leading) {
+            other_ = widen(part);
+            return other_.c_str();
+        }
+        terminatorAt_ = wideEnd_[part.size()];
+        replaced_ = wide_[terminatorAt_];
+        wide_[terminatorAt_] = L'\0';
+        return wide_.c_str();
     }
+
+    std::string_view path_;
+    std::wstring wide_;
+    std::vector<std::uint32_t> wideEnd_;  // for each byte of the path before a separator or at its end
+    std::size_t terminatorAt_ = 0;
+    wchar_t replaced_ = L'\0';
+    std::wstring other_;
 };
+
+// No Windows path holds more UTF-16 units than this (its NT form counts its
+// bytes in 16 bits).
+constexpr std::size_t longestWindowsPath = 32767;
 
 }  // namespace
 
@@ -44,6 +97,9 @@ ProfileFolders profileFolders() {
 }
 
 bool ensureFolderOnDisk(const std::string& path) {
-    DiskFolders disk;
+    DiskFolders disk(path);
+    // Such a folder can never be made: refused before thousands of parents
+    // are made for it in vain.
+    if (disk.length() > longestWindowsPath) return false;
     return ensureFolder(disk, path);
 }

@@ -37,12 +37,8 @@ Claim claimOf(std::string_view key) {
 }
 
 struct Candidate {
-    // Written out: with the implicit constructor GCC clears the three fields'
-    // records in one block store, a twentieth of a small message's decoding.
-    Candidate() {}
     bool present = false;
     JsonSpan value;
-    std::vector<std::string> elements;  // raw texts, when the value is an array given as "params"
 };
 
 // A field takes the last member with its exact key; only when there is none,
@@ -50,22 +46,8 @@ struct Candidate {
 struct FieldValue {
     Candidate exact;
     Candidate other;
-    Candidate& chosen() { return exact.present ? exact : other; }
+    const Candidate& chosen() const { return exact.present ? exact : other; }
 };
-
-// The array of "params" at the reader's cursor, noting where each element stands.
-void readElements(JsonReader& reader, Candidate& candidate) {
-    candidate.value.type = JsonType::array;
-    candidate.value.begin = reader.offset();
-    if (!reader.beginArray(1)) return;
-    candidate.elements.reserve(8);  // one allocation for the usual few params
-    for (bool first = true; reader.nextElement(first); first = false) {
-        JsonSpan element;
-        if (!reader.readValue(element, 2)) return;
-        candidate.elements.emplace_back(reader.text().substr(element.begin, element.end - element.begin));
-    }
-    candidate.value.end = reader.offset();
-}
 
 // An integer literal: no fraction and no exponent, within 64 signed bits.
 bool readId(std::string_view number, std::int64_t& id) {
@@ -95,14 +77,13 @@ CallDecoding decodeCallMessage(std::string_view json) {
         std::string key;
         for (bool first = true; reader.nextMember(key, first); first = false) {
             const Claim claim = claimOf(key);
+            // Every value is checked where it stands, whatever its key.
             Candidate candidate;
             candidate.present = true;
-            if (claim.field == Field::params && reader.peek() == '[') readElements(reader, candidate);
-            else reader.readValue(candidate.value, 1);
-            if (reader.failed()) break;
+            if (!reader.readValue(candidate.value, 1)) break;
             if (claim.field == Field::none) continue;
             FieldValue& field = claim.field == Field::id ? id : claim.field == Field::method ? method : params;
-            (claim.exact ? field.exact : field.other) = std::move(candidate);
+            (claim.exact ? field.exact : field.other) = candidate;
         }
     } else {
         reader.readValue(message);
@@ -125,16 +106,20 @@ CallDecoding decodeCallMessage(std::string_view json) {
 
     const Candidate& methodValue = method.chosen();
     if (typesFit && methodValue.present && methodValue.value.type != JsonType::null) {
-        if (methodValue.value.type == JsonType::string)
-            JsonReader(textOf(json, methodValue.value)).readString(call.method);
-        else
+        if (methodValue.value.type == JsonType::string) {
+            // Escapes only shorten a string: its written length is room enough.
+            const std::string_view written = textOf(json, methodValue.value);
+            call.method.reserve(written.size());
+            JsonReader(written).readString(call.method);
+        } else {
             typesFit = reader.fail("\"method\" must be a string", methodValue.value.begin);
+        }
     }
 
-    Candidate& paramsValue = params.chosen();
+    const Candidate& paramsValue = params.chosen();
     if (typesFit && paramsValue.present && paramsValue.value.type != JsonType::null) {
         if (paramsValue.value.type == JsonType::array) {
-            call.params = std::move(paramsValue.elements);
+            call.params = textOf(json, paramsValue.value);
         } else {
             typesFit = reader.fail("\"params\" must be an array", paramsValue.value.begin);
         }
@@ -146,6 +131,18 @@ CallDecoding decodeCallMessage(std::string_view json) {
         decoding.message = {};
     }
     return decoding;
+}
+
+std::vector<std::string_view> paramElements(std::string_view params) {
+    std::vector<std::string_view> elements;
+    JsonReader reader(params);
+    if (params.empty() || !reader.beginArray()) return elements;
+    for (bool first = true; reader.nextElement(first); first = false) {
+        JsonSpan element;
+        if (!reader.readValue(element, 1)) break;
+        elements.push_back(textOf(params, element));
+    }
+    return elements;
 }
 
 std::string replyScript(std::int64_t id, std::string_view resultJson) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/guarded.h"
 #include "client/text/diagnostic.h"
 #include "client/text/system_message_win32.h"
 #include "client/text/utf.h"
@@ -55,7 +56,10 @@ class EnvironmentCompleted
 public:
     using Handler::Handler;
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Environment* environment) override {
-        return view_.environmentCreated(result, environment);
+        // Without its environment the view cannot be made: a failure here ends the process.
+        if (!guarded("environment completion failed", [&] { view_.environmentCreated(result, environment); }))
+            ExitProcess(1);
+        return S_OK;
     }
 };
 
@@ -65,7 +69,9 @@ class ControllerCompleted
 public:
     using Handler::Handler;
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Controller* controller) override {
-        return view_.controllerCreated(result, controller);
+        if (!guarded("controller completion failed", [&] { view_.controllerCreated(result, controller); }))
+            ExitProcess(1);
+        return S_OK;
     }
 };
 
@@ -74,10 +80,13 @@ class MessageReceived : public Handler<ICoreWebView2WebMessageReceivedEventHandl
 public:
     using Handler::Handler;
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) override {
-        // A message that is not a string leaves the text absent.
+        // A message that is not a string leaves the text absent; one that
+        // cannot be taken at all counts as invalid.
         LPWSTR text = nullptr;
-        if (args != nullptr) args->TryGetWebMessageAsString(&text);
-        view_.pageMessage(text);
+        if (guarded("invalid RPC message", [&] {
+                if (args != nullptr) args->TryGetWebMessageAsString(&text);
+            }))
+            view_.pageMessage(text);
         if (text != nullptr) CoTaskMemFree(text);
         return S_OK;
     }
@@ -89,7 +98,9 @@ public:
     using Handler::Handler;
     // Whatever the kind, WebView2's own handling (normally a prompt) stands.
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) override {
-        if (args != nullptr) args->put_State(COREWEBVIEW2_PERMISSION_STATE_DEFAULT);
+        guarded("permission request failed", [&] {
+            if (args != nullptr) args->put_State(COREWEBVIEW2_PERMISSION_STATE_DEFAULT);
+        });
         return S_OK;
     }
 };
@@ -257,18 +268,24 @@ void BrowserView::showPageText(const std::string& html) { webView_->NavigateToSt
 
 void BrowserView::runScript(const std::string& script) { webView_->ExecuteScript(widen(script).c_str(), nullptr); }
 
-void BrowserView::pageMessage(const wchar_t* text) {
+void BrowserView::pageMessage(const wchar_t* text) noexcept {
+    // A message whose handling fails (say, no memory for its text) counts as
+    // invalid: the failure is its line, and it gets no reply.
+    guarded("invalid RPC message", [&] { answer(text); });
+    // The echo: the page gets back exactly what it sent (empty for a non-string).
+    guarded("page message echo failed", [&] { webView_->PostWebMessageAsString(text != nullptr ? text : L""); });
+}
+
+void BrowserView::answer(const wchar_t* text) {
     const std::wstring_view wide = text != nullptr ? std::wstring_view(text) : std::wstring_view();
-    const CallDecoding call =
-        decodeCallMessage(utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size())));
+    const std::string json = utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+    const CallDecoding call = decodeCallMessage(json);
     if (!call.valid) {
         writeDiagnostic("invalid RPC message: " + call.error);
-    } else {
-        // The host offers no functions to pages: every call resolves to null,
-        // on a later turn of the loop, never inside this event.
-        std::string script = replyScript(call.message.id, "null");
-        postTask_([this, script = std::move(script)] { runScript(script); });
+        return;
     }
-    // The echo: the page gets back exactly what it sent (empty for a non-string).
-    webView_->PostWebMessageAsString(text != nullptr ? text : L"");
+    // The host offers no functions to pages: every call resolves to null, on a
+    // later turn of the loop, never inside this event.
+    std::string script = replyScript(call.message.id, "null");
+    postTask_([this, script = std::move(script)] { runScript(script); });
 }

@@ -41,7 +41,8 @@ public:
     // WebView2 callbacks; public for the small handler objects in browser_view_win32.cpp.
     HRESULT environmentCreated(HRESULT result, ICoreWebView2Environment* environment);
     HRESULT controllerCreated(HRESULT result, ICoreWebView2Controller* controller);
-    void pageMessage(const wchar_t* text);
+    // A page's message: decoded, answered and echoed. Nothing it does escapes as an exception.
+    void pageMessage(const wchar_t* text) noexcept;
 
 private:
     struct Handlers;
@@ -52,6 +53,7 @@ private:
         ICoreWebView2Environment* environment = nullptr;
     };
 
+    void answer(const wchar_t* text);
     void useEnvironment(HRESULT result, ICoreWebView2Environment* environment);
     bool parentGone() const;
     void endWait(AttachResult result);

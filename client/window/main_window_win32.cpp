@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/guarded.h"
 #include "client/text/wide_win32.h"
 #include "client/window/browser_view_win32.h"
 
@@ -150,14 +151,17 @@ void MainWindow::Native::post(Task task) {
 }
 
 void MainWindow::Native::runQueuedTasks() {
-    // Tasks queued while these run wait for the next turn.
-    for (Task& task : tasks.takeAll()) task();
+    // Tasks queued while these run wait for the next turn; one that fails
+    // leaves the others to run.
+    for (Task& task : tasks.takeAll()) guarded("task failed", task);
 }
 
 LRESULT CALLBACK MainWindow::Native::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<Native*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
+    LRESULT result = 0;  // a message whose handling failed counts as handled
+    guarded("window message failed", [&] { result = self->handleMessage(message, wParam, lParam); });
+    return result;
 }
 
 LRESULT MainWindow::Native::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,9 +41,15 @@ void checkDecoding(std::string_view text) {
     require(json, "a valid call message is valid JSON");
     require(decoded.error.empty(), "no error for a valid call");
     require(isUtf8(decoded.message.method), "the method is UTF-8");
-    for (const std::string& param : decoded.message.params) {
+    const std::string_view params = decoded.message.params;
+    require(params.empty() || (params.data() >= text.data() && params.data() + params.size() <= text.data() + text.size()),
+            "the params are a view into the text");
+    require(params.empty() || (params.front() == '[' && params.back() == ']' && validateJson(params)),
+            "the params are one JSON array");
+    for (std::string_view param : paramElements(params)) {
         require(validateJson(param), "each param is one JSON value");
-        require(text.find(param) != std::string_view::npos, "each param is part of the text");
+        require(param.data() >= params.data() && param.data() + param.size() <= params.data() + params.size(),
+                "each param is part of the array");
         require(!param.empty() && param.front() > ' ' && param.back() > ' ', "params carry no white space around them");
     }
 

@@ -19,7 +19,7 @@ std::string repeat(std::string_view part, std::size_t times) {
     return text;
 }
 
-using Params = std::vector<std::string>;
+using Params = std::vector<std::string_view>;
 
 }  // namespace
 
@@ -75,8 +75,17 @@ TEST(DecodeCallMessage, ReadsValidCalls) {
         EXPECT_EQ(decoded.error, "") << c.json;
         EXPECT_EQ(decoded.message.id, c.id) << c.json;
         EXPECT_EQ(decoded.message.method, c.method) << c.json;
-        EXPECT_EQ(decoded.message.params, c.params) << c.json;
+        EXPECT_EQ(paramElements(decoded.message.params), c.params) << c.json;
     }
+}
+
+TEST(DecodeCallMessage, ParamsAreTheArrayAsWrittenInTheText) {
+    const std::string text = R"({"params": [1, [2] ,"x"] , "id":1})";
+    const CallDecoding decoded = decodeCallMessage(text);
+    ASSERT_TRUE(decoded.valid) << decoded.error;
+    EXPECT_EQ(decoded.message.params, R"([1, [2] ,"x"])");
+    EXPECT_EQ(decoded.message.params.data(), text.data() + 11);  // not a copy
+    EXPECT_TRUE(paramElements("").empty());
 }
 
 TEST(DecodeCallMessage, RefusesOtherTextsWithTheFault) {
@@ -140,10 +149,12 @@ TEST(DecodeCallMessage, NestsParamsUpToTheLimit) {
         return R"({"id":3,"params":[)" + repeat("[", inner) + "1" + repeat("]", inner) + "]}";
     };
     const std::size_t allowed = jsonMaxDepth - 2;
-    const CallDecoding deep = decodeCallMessage(call(allowed));
+    const std::string deepText = call(allowed);  // the params are views into it
+    const CallDecoding deep = decodeCallMessage(deepText);
     ASSERT_TRUE(deep.valid) << deep.error;
-    ASSERT_EQ(deep.message.params.size(), 1u);
-    EXPECT_EQ(deep.message.params[0], repeat("[", allowed) + "1" + repeat("]", allowed));
+    const Params params = paramElements(deep.message.params);
+    ASSERT_EQ(params.size(), 1u);
+    EXPECT_EQ(params[0], repeat("[", allowed) + "1" + repeat("]", allowed));
 
     const CallDecoding deeper = decodeCallMessage(call(allowed + 1));
     EXPECT_FALSE(deeper.valid);
@@ -187,8 +198,9 @@ TEST(DecodeCallMessage, KeepsLargeAndDeepParamsQuickly) {
     const CallDecoding decoded = decodeCallMessage(text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(decoded.valid) << decoded.error;
-    ASSERT_EQ(decoded.message.params.size(), 1000u);
-    EXPECT_EQ(decoded.message.params.back(), element);
+    const Params params = paramElements(decoded.message.params);
+    ASSERT_EQ(params.size(), 1000u);
+    EXPECT_EQ(params.back(), element);
     EXPECT_LT(seconds, 1.0);
 }
 

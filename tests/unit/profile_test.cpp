@@ -75,11 +75,12 @@ public:
     std::vector<std::string> refused;  // creation fails for these
     std::vector<std::string> raced;    // creation fails, but another process made them
 
-    PathKind kindOf(const std::string& path) override {
-        auto found = entries.find(path);
+    PathKind kindOf(std::string_view path) override {
+        auto found = entries.find(std::string(path));
         return found == entries.end() ? PathKind::Missing : found->second;
     }
-    bool createFolder(const std::string& path) override {
+    bool createFolder(std::string_view path_) override {
+        const std::string path(path_);
         for (const auto& r : refused) {
             if (r == path) return false;
         }

@@ -262,7 +262,7 @@ class Context:
             # own winmm unless a case's DLL override asks for this one.
             shutil.copyfile(self.winmm_spy, self.unix_path(prefix, "C:\\windows\\system32\\winmm.dll"))
         cases = self.unix_path(prefix, "C:\\korvane-cases")
-        shutil.rmtree(cases, ignore_errors=True)
+        remove_tree(cases)
         os.makedirs(cases)
 
     def system_message(self, code):
@@ -352,7 +352,7 @@ class Context:
     def _run(self, scenario, display):
         case_windows = "C:\\korvane-cases\\" + scenario.name
         case_dir = self.unix_path(scenario.prefix_name(), case_windows)
-        shutil.rmtree(case_dir, ignore_errors=True)
+        remove_tree(case_dir)
         os.makedirs(case_dir)
         shutil.copyfile(self.exe, os.path.join(case_dir, "KorvaneClient.exe"))
         if scenario.loader:
@@ -372,7 +372,13 @@ class Context:
         elif scenario.local_app_data is None:
             args += ["--unset", "LocalAppData"]
         else:
-            args += ["--set", "LocalAppData=" + scenario.local_app_data.replace("{case}", case_windows)]
+            value = scenario.local_app_data.replace("{case}", case_windows)
+            if len(value) < 1000:
+                args += ["--set", "LocalAppData=" + value]
+            else:   # longer than a command line may carry
+                with open(os.path.join(case_dir, "local-app-data.txt"), "w", encoding="utf-8") as f:
+                    f.write(value)
+                args += ["--set-from", "LocalAppData=" + case_windows + "\\local-app-data.txt"]
         for name, value in scenario.environment.items():
             if value is None:
                 args += ["--unset", name]
@@ -407,6 +413,12 @@ class Context:
         return Result(scenario, status, stdout, stderr, read_calls(os.path.join(case_dir, "standin.log")),
                       read_windows(os.path.join(case_dir, "windows.log")),
                       read_text(os.path.join(case_dir, "standin.log.page.html")), case_dir, elapsed, lifetime)
+
+
+def remove_tree(path):
+    """Removes a folder of any depth (shutil.rmtree recurses once per level and
+    gives up on the thousands of levels a case may leave)."""
+    subprocess.run(["rm", "-rf", "--", path], check=False)
 
 
 def read_text(path):

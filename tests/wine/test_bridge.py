@@ -36,6 +36,14 @@ def message_lines():
 
 scenario("bridge", script=message_lines(), close_after=700)
 
+# Steps that run out of memory inside the runtime's call: the echo of message 1,
+# the reply to message 2, taking the text of message 4 and answering the
+# permission request. Messages 3 and 5 find everything working.
+scenario("bridge-throws", script=[
+    "throw PostWebMessageAsString 1", "throw ExecuteScript 2", "throw TryGetWebMessageAsString 4", "throw put_State 1",
+] + ["at navigate+%d message {\"id\":%d}" % (20 + 30 * i, i) for i in (1, 2, 3, 4)] + [
+    "at navigate+170 permission 1", "at navigate+200 message {\"id\":5}"], close_after=350)
+
 PERMISSION_KINDS = [1, 2, 3, 4, 6, 0, 12, 13, 99]   # microphone, camera, geolocation, ... and unknown ones
 scenario("permissions", script=["at navigate+%d permission %d" % (50 + 20 * i, kind)
                                 for i, kind in enumerate(PERMISSION_KINDS)], close_after=400)
@@ -107,6 +115,23 @@ class Bridge(unittest.TestCase):
     def test_nothing_else_written(self):
         others = [t for t in self.r.diagnostics() if not t.startswith("invalid RPC message: ")]
         self.assertEqual(others, [])
+
+
+class Failures(unittest.TestCase):
+    def test_a_throwing_step_is_one_line_and_the_program_carries_on(self):
+        r = result("bridge-throws")
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertEqual(r.diagnostics(), ["page message echo failed: std::bad_alloc", "task failed: std::bad_alloc",
+                                           "invalid RPC message: std::bad_alloc",
+                                           "permission request failed: std::bad_alloc"], r.describe())
+        # Message 4's text could not be taken: nothing to echo or answer.
+        echoes = [c.args for c in r.named("PostWebMessageAsString")]
+        self.assertEqual(echoes, ['inEvent=1 {"id":%d}' % i + (" -> throws" if i == 1 else "") for i in (1, 2, 3, 5)])
+        # Message 1 is still answered: its reply was queued before the echo failed.
+        scripts = [c.args.split(" ", 2)[2] for c in r.named("ExecuteScript")]
+        self.assertEqual(scripts, [reply(1), reply(2) + " -> throws", reply(3), reply(5)])
+        self.assertEqual([c.args.split(" ")[0] for c in r.named("WebMessageReceived")], ["enter", "leave"] * 5)
+        self.assertEqual([c.args for c in r.named("put_State")], ["0 inEvent=1 -> throws"])
 
 
 class Permissions(unittest.TestCase):

@@ -54,6 +54,22 @@ for name, (value, _) in PATHS.items():
     scenario("path-" + name, local_app_data=value, setup=lambda case_dir: os.makedirs(os.path.join(case_dir, "Local")))
 scenario("existing-profile", setup=existing_profile)
 
+# The longest value the environment holds: 32,767 characters, some 16,000
+# folders deep. With "\\Korvane\\Client\\Profile" the path is longer than any
+# Windows path can be, so nothing is made.
+LONGEST = 32767
+LONGEST_VALUE = CASES + "local-app-data-longest\\Local"
+LONGEST_VALUE += "\\d" * ((LONGEST - len(LONGEST_VALUE)) // 2)
+LONGEST_VALUE += "x" * (LONGEST - len(LONGEST_VALUE))
+scenario("local-app-data-longest", local_app_data=LONGEST_VALUE, close_after=None, timeout=30,
+         setup=lambda case_dir: os.makedirs(os.path.join(case_dir, "Local")))
+
+# Hundreds of missing folders with names of one, two and four UTF-8 bytes
+# (the last a surrogate pair in UTF-16), each made on the way down.
+DEEP_TAIL = "\\Local" + "\\a\\\u015f\\\U0001f600" * 100
+scenario("path-deep", local_app_data="{case}" + DEEP_TAIL,
+         setup=lambda case_dir: os.makedirs(os.path.join(case_dir, "Local")))
+
 
 class QuietEnds(unittest.TestCase):
     def check_quiet(self, name, before):
@@ -78,6 +94,31 @@ class QuietEnds(unittest.TestCase):
                 self.check_quiet("file-at-" + part, before)
                 r = result("file-at-" + part)
                 self.assertTrue(os.path.isfile(os.path.join(r.case_dir, "Local", *path.split("/"))))
+
+
+class LongPaths(unittest.TestCase):
+    def test_the_longest_local_app_data_refused_at_once(self):
+        self.assertEqual(len(LONGEST_VALUE), LONGEST)
+        r = result("local-app-data-longest")
+        self.assertEqual(r.status, 0, r.describe())
+        self.assertLess(r.lifetime, 5000, r.describe())
+        self.assertEqual([w for w in r.windows if w.get("class") == "webview"], [], r.windows)
+        self.assertEqual(r.calls, [])
+        self.assertEqual(files_under(os.path.join(r.case_dir, "Local")), [])
+
+    def test_hundreds_of_missing_folders_made(self):
+        r = result("path-deep")
+        self.assertEqual(r.status, 0, r.describe())
+        call = r.first("CreateCoreWebView2EnvironmentWithOptions")
+        self.assertIsNotNone(call, r.describe())
+        tail = DEEP_TAIL + "\\Korvane\\Client\\Profile"
+        self.assertTrue(call.args.endswith(" userDataFolder=" + escape(CASES + "path-deep" + tail)), call.args)
+        self.assertTrue(os.path.isdir(os.path.join(r.case_dir, *tail.split("\\"))))
+        # Exactly the chain: one folder in each.
+        folder = os.path.join(r.case_dir, "Local")
+        for name in tail.split("\\")[2:]:
+            self.assertEqual(os.listdir(folder), [name])
+            folder = os.path.join(folder, name)
 
 
 class ProfileFolder(unittest.TestCase):

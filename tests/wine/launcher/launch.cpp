@@ -3,11 +3,12 @@
 // for every program started from the Linux side, so tests that need another
 // value start the client through this program instead.
 //
-//   launch.exe [--unset NAME] [--set NAME=VALUE] [--timeout MS]
+//   launch.exe [--unset NAME] [--set NAME=VALUE] [--set-from NAME=FILE] [--timeout MS]
 //              [--windows FILE] [--press-ok] [--ok-delay MS] -- PROGRAM [ARGS...]
 //   launch.exe --message HRESULT
 //
-// --windows logs the child's top-level windows (and a message box's text) to
+// --set-from takes the value from a UTF-8 file, for values longer than a
+// command line may be. --windows logs the child's top-level windows (and a message box's text) to
 // FILE as they appear; --press-ok then answers a message box with OK, after
 // --ok-delay. A child still running after --timeout is terminated; the status
 // is then 124. --message prints the system's message text for an HRESULT.
@@ -92,6 +93,21 @@ std::wstring quoted(const std::wstring& arg) {
     return out;
 }
 
+// "NAME=" and the UTF-8 text of FILE, from "NAME=FILE"; empty when FILE cannot be read.
+std::wstring entryFromFile(const std::wstring& nameAndFile) {
+    const size_t eq = nameAndFile.find(L'=');
+    if (eq == std::wstring::npos) return {};
+    FILE* file = _wfopen(nameAndFile.c_str() + eq + 1, L"rb");
+    if (file == nullptr) return {};
+    std::string bytes;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+    fclose(file);
+    std::wstring value(bytes.size(), L'\0');
+    value.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), value.data(), int(value.size()))));
+    return nameAndFile.substr(0, eq + 1) + value;
+}
+
 bool parse(int argc, wchar_t** argv, Options& options) {
     int i = 1;
     for (; i < argc; ++i) {
@@ -103,6 +119,11 @@ bool parse(int argc, wchar_t** argv, Options& options) {
         bool hasValue = i + 1 < argc;
         if (arg == L"--unset" && hasValue) options.unset.push_back(argv[++i]);
         else if (arg == L"--set" && hasValue) options.set.push_back(argv[++i]);
+        else if (arg == L"--set-from" && hasValue) {
+            const std::wstring entry = entryFromFile(argv[++i]);
+            if (entry.empty()) return false;
+            options.set.push_back(entry);
+        }
         else if (arg == L"--timeout" && hasValue) options.timeoutMs = DWORD(_wtoi(argv[++i]));
         else if (arg == L"--windows" && hasValue) options.windowsLog = argv[++i];
         else if (arg == L"--press-ok") options.pressOk = true;
@@ -135,7 +156,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"--message") return printMessage(argv[2]);
     Options options;
     if (!parse(argc, argv, options)) {
-        fwprintf(stderr, L"usage: launch.exe [--unset NAME] [--set NAME=VALUE] [--timeout MS] "
+        fwprintf(stderr, L"usage: launch.exe [--unset NAME] [--set NAME=VALUE] [--set-from NAME=FILE] [--timeout MS] "
                          L"[--windows FILE] [--press-ok] -- PROGRAM [ARGS...]\n");
         return 2;
     }

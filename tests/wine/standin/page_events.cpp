@@ -4,6 +4,7 @@
 
 #include "tests/wine/standin/com_object.h"
 #include "tests/wine/standin/fake_runtime.h"
+#include "tests/wine/standin/script.h"
 
 #include <optional>
 
@@ -33,7 +34,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR*) override { return unexpected("get_WebMessageAsJson"); }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
-        logLine("TryGetWebMessageAsString", text_ ? "string" : "not-a-string");
+        logCallOrThrow("TryGetWebMessageAsString", text_ ? "string" : "not-a-string");
         if (!value) return E_POINTER;
         // The real runtime answers a message that is not a string like this.
         *value = text_ ? taskMemoryCopy(*text_) : nullptr;
@@ -76,7 +77,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE state) override {
-        logLine("put_State", std::to_string(int(state)) + " " + inEventText());
+        logCallOrThrow("put_State", std::to_string(int(state)) + " " + inEventText());
         state_ = state;
         return S_OK;
     }

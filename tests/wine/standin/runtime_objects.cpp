@@ -197,8 +197,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript,
                                             ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
-        logLine("ExecuteScript", std::string(inEventText()) + " handler=" + pointerText(handler) + " " +
-                                     escaped(javaScript));
+        logCallOrThrow("ExecuteScript", std::string(inEventText()) + " handler=" + pointerText(handler) + " " +
+                                            escaped(javaScript));
         completeLater(handler, L"null");
         return S_OK;
     }
@@ -209,7 +209,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reload() override { return unexpected("Reload"); }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override { return unexpected("PostWebMessageAsJson"); }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override {
-        logLine("PostWebMessageAsString", std::string(inEventText()) + " " + escaped(text));
+        logCallOrThrow("PostWebMessageAsString", std::string(inEventText()) + " " + escaped(text));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,

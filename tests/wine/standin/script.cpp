@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -36,6 +37,9 @@ void readLine(Script& script, const std::string& line) {
     } else if (keyword == "fail") {
         words >> first >> second;
         script.failures[first] = hresultOf(second);
+    } else if (keyword == "throw") {
+        words >> first >> second;
+        script.throwAt[first] = std::atoi(second.c_str());
     } else if (keyword == "at") {
         TimedAction action;
         words >> first >> action.action;
@@ -76,4 +80,16 @@ Script load() {
 const Script& script() {
     static const Script loaded = load();
     return loaded;
+}
+
+void logCallOrThrow(const std::string& call, const std::string& arguments) {
+    static std::map<std::string, int> calls;
+    const int number = ++calls[call];
+    const auto throwing = script().throwAt.find(call);
+    if (throwing == script().throwAt.end() || throwing->second != number) {
+        logLine(call, arguments);
+        return;
+    }
+    logLine(call, arguments + " -> throws");
+    throw std::bad_alloc();
 }

@@ -9,6 +9,9 @@
 //   controller HRESULT [MS]         controller completion and its delay (0, 30)
 //   fail CALL HRESULT               get_Settings, put_AreDevToolsEnabled, ... return HRESULT
 //                                   (CreateCoreWebView2Controller: refused, no completion)
+//   throw CALL N                    the N-th call of CALL (ExecuteScript, PostWebMessageAsString,
+//                                   TryGetWebMessageAsString, put_State) throws std::bad_alloc
+//                                   into the program, as running out of memory inside it would
 //   at ANCHOR+MS ACTION [ARGUMENT]  a page event or window action, MS after the anchor:
 //                                   start (the creating call), parent
 //                                   (CreateCoreWebView2Controller), ready (controller
@@ -42,6 +45,7 @@ struct Script {
     HRESULT controllerResult = S_OK;
     int controllerDelayMs = 30;
     std::map<std::string, HRESULT> failures;
+    std::map<std::string, int> throwAt;  // call -> which of its calls throws (1 is the first)
     std::vector<TimedAction> actions;
 
     HRESULT resultOf(const std::string& call) const {
@@ -51,3 +55,7 @@ struct Script {
 };
 
 const Script& script();
+
+// Logs one call of `call`; when the script makes this call of it throw, logs
+// that and throws std::bad_alloc, which the program's frame above gets.
+void logCallOrThrow(const std::string& call, const std::string& arguments);
