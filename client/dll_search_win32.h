@@ -7,7 +7,7 @@
 #include <string>
 
 // Takes the current folder out of the process's standard DLL search. Runs
-// before anything loads a DLL at run time (see com_setup.cpp). The rest of the
+// before anything loads a DLL at run time (see com_setup_win32.cpp). The rest of the
 // standard search stays: the runtime may load its own files by name later.
 void keepCurrentFolderOutOfDllSearch();
 

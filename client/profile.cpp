@@ -69,6 +69,48 @@ std::string profileFolderPath(std::string_view localAppData) {
     return cleanPath(joined);
 }
 
+std::string cleanPosixPath(std::string_view path) {
+    std::string cleaned;
+    if (!path.empty() && path[0] == '/') cleaned += '/';
+    std::size_t at = 0;
+    while (at < path.size()) {
+        while (at < path.size() && path[at] == '/') ++at;
+        std::size_t end = at;
+        while (end < path.size() && path[end] != '/') ++end;
+        const std::string_view element = path.substr(at, end - at);
+        at = end;
+        if (element.empty() || element == ".") continue;
+        if (!cleaned.empty() && cleaned.back() != '/') cleaned += '/';
+        cleaned += element;
+    }
+    if (cleaned.empty()) cleaned.assign(1, '.');
+    return cleaned;
+}
+
+namespace {
+
+bool isAbsolutePosix(std::string_view path) { return !path.empty() && path[0] == '/'; }
+
+// An XDG base directory: the variable's value when it is absolute, otherwise
+// the default under HOME; empty when neither is usable.
+std::string xdgBase(std::string_view value, std::string_view home, std::string_view defaultUnderHome) {
+    if (isAbsolutePosix(value)) return std::string(value);
+    if (!isAbsolutePosix(home)) return {};
+    std::string base(home);
+    base += '/';
+    base += defaultUnderHome;
+    return base;
+}
+
+}  // namespace
+
+ProfileFolders xdgProfileFolders(std::string_view home, std::string_view dataHome, std::string_view cacheHome) {
+    const std::string dataBase = xdgBase(dataHome, home, ".local/share");
+    const std::string cacheBase = xdgBase(cacheHome, home, ".cache");
+    if (dataBase.empty() || cacheBase.empty()) return {};
+    return {cleanPosixPath(dataBase + "/korvane-client/profile"), cleanPosixPath(cacheBase + "/korvane-client")};
+}
+
 namespace {
 
 // Where the parent of path[0, end) ends: trailing separators dropped, then

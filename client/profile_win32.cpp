@@ -4,9 +4,24 @@
 #include <vector>
 
 #include "client/profile.h"
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
 
 namespace {
+
+// "LocalAppData" as Windows has it (names are matched without regard to case);
+// empty when it is not set.
+std::string localAppData() {
+    std::wstring value(256, L'\0');
+    for (;;) {
+        const DWORD length = GetEnvironmentVariableW(L"LocalAppData", value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) return {};
+        if (length < value.size()) {
+            value.resize(length);
+            return narrow(value);
+        }
+        value.resize(length);  // too small: length is the size needed, terminator included
+    }
+}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -73,6 +88,13 @@ private:
 constexpr std::size_t longestWindowsPath = 32767;
 
 }  // namespace
+
+// WebView2 keeps its cache inside the profile folder, so there is no cache folder.
+ProfileFolders profileFolders() {
+    const std::string base = localAppData();
+    if (base.empty()) return {};
+    return {profileFolderPath(base), {}};
+}
 
 bool ensureFolderOnDisk(const std::string& path) {
     DiskFolders disk(path);

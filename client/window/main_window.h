@@ -1,23 +1,22 @@
 #pragma once
-// The program's one top-level window, its message loop and the UI task queue.
-
-#include <windows.h>
+// The program's one top-level window with its browser view, its loop and the
+// UI task queue. One header for both platforms: main_window_win32.cpp and
+// main_window_gtk.cpp implement it, and the build picks one.
 
 #include <string>
 
-#include "client/window/browser_view.h"
 #include "client/window/task_queue.h"
 #include "client/window/window_rules.h"
 
 struct WindowSettings {
-    HWND parentWindow = nullptr;  // not used: the window is always top-level
     bool developerSwitch = false;
     std::string profileFolder;
+    std::string cacheFolder;  // empty: the engine keeps its cache inside the profile folder
     bool focusOnActivation = true;
     std::string title;
     unsigned width = 0;   // outer size; 0 stands for 640
     unsigned height = 0;  // 0 stands for 480
-    unsigned iconId = 0;
+    unsigned iconId = 0;  // the executable's icon group (Windows); any non-zero id: the built-in icons (GTK)
     bool centred = false;
 };
 
@@ -25,7 +24,7 @@ class MainWindow;
 
 enum class OpenFailure {
     None,
-    NoWindow,            // Windows refused to create the window: end quietly
+    NoWindow,            // the window could not be created: end quietly
     NoBrowserView,       // the view cannot be created: the user must be told
     ClosedWhileOpening,  // the user closed the window first: nothing to say
 };
@@ -39,27 +38,23 @@ class MainWindow {
 public:
     // Creates and shows the window, then attaches the browser view. The window
     // object is never freed: it stays on screen even when the view fails, and
-    // its procedure keeps serving whatever message loop runs next.
+    // keeps serving whatever loop runs next.
     static OpenResult open(const WindowSettings& settings);
 
     void setSize(int width, int height, SizeHint hint);
     void showHtml(const std::string& html);
+    // Returns once the window has been closed.
     void runLoop();
+    // Asks the window to close; nothing happens once it is gone.
     void requestClose();
+    // Runs `task` on the UI thread on a later turn of its loop; callable from any thread.
     void postTask(Task task);
 
-    HWND handle() const { return window_; }
+    // The platform's own part: window handle, view, loop state.
+    struct Native;
+    Native& native() const { return *native_; }
 
 private:
-    explicit MainWindow(const WindowSettings& settings);
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void runQueuedTasks();
-
-    HWND window_ = nullptr;
-    BrowserView view_;
-    bool focusOnActivation_ = true;
-    SizeLimits limits_;
-    DWORD uiThreadId_ = 0;
-    TaskQueue tasks_;
+    explicit MainWindow(Native& native) : native_(&native) {}
+    Native* native_;
 };

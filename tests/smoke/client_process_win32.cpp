@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
 
 bool startProgram(const std::wstring& path, PROCESS_INFORMATION* started, std::wstring* error) {
     std::wstring commandLine = L"\"" + path + L"\"";

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
 #include "tests/smoke/bmp_file.h"
 #include "tests/smoke/capture_win32.h"
 #include "tests/smoke/client_process_win32.h"

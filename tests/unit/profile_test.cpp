@@ -109,6 +109,20 @@ TEST(EnsureFolder, CreatesMissingParentsTopDown) {
                                                        "C:\\Users\\Ada\\AppData\\Local\\Korvane\\Client", profile}));
 }
 
+TEST(EnsureFolder, PosixPaths) {
+    FakeFolders disk;
+    disk.entries["/home"] = PathKind::Folder;
+    ASSERT_TRUE(ensureFolder(disk, "/home/ada/.local/share/korvane-client/profile"));
+    EXPECT_EQ(disk.created, (std::vector<std::string>{"/home/ada", "/home/ada/.local", "/home/ada/.local/share",
+                                                       "/home/ada/.local/share/korvane-client",
+                                                       "/home/ada/.local/share/korvane-client/profile"}));
+
+    FakeFolders blocked;
+    blocked.entries["/home/ada/.cache"] = PathKind::NotFolder;
+    EXPECT_FALSE(ensureFolder(blocked, "/home/ada/.cache/korvane-client"));
+    EXPECT_TRUE(blocked.created.empty());
+}
+
 TEST(EnsureFolder, ExistingFolderIsLeftAlone) {
     FakeFolders disk;
     disk.entries[profile] = PathKind::Folder;
@@ -157,4 +171,47 @@ TEST(EnsureFolder, DeepPathsNeedNoRecursion) {
     for (int i = 0; i < 20000; ++i) deep += "\\d";
     EXPECT_TRUE(ensureFolder(disk, deep));
     EXPECT_EQ(disk.created.size(), 20000u);
+}
+
+TEST(XdgProfileFolders, VariablesAndDefaults) {
+    const struct {
+        const char* home;
+        const char* dataHome;
+        const char* cacheHome;
+        const char* data;
+        const char* cache;
+    } cases[] = {
+        {"/home/ada", "", "", "/home/ada/.local/share/korvane-client/profile", "/home/ada/.cache/korvane-client"},
+        {"/home/ada", "/data", "/tmp/c", "/data/korvane-client/profile", "/tmp/c/korvane-client"},
+        {"/home/ada/", "/data//x/", "/c/./d", "/data/x/korvane-client/profile", "/c/d/korvane-client"},
+        // Relative values are ignored, as the XDG rules say.
+        {"/home/ada", "data", "./cache", "/home/ada/.local/share/korvane-client/profile",
+         "/home/ada/.cache/korvane-client"},
+        // No HOME: only absolute XDG values for both folders make a profile.
+        {"", "/data", "/cache", "/data/korvane-client/profile", "/cache/korvane-client"},
+        {"", "/data", "", "", ""},
+        {"", "", "/cache", "", ""},
+        {"", "", "", "", ""},
+        {"home/ada", "", "", "", ""},  // a relative HOME is no base either
+        {"/", "", "", "/.local/share/korvane-client/profile", "/.cache/korvane-client"},
+    };
+    for (const auto& c : cases) {
+        const ProfileFolders folders = xdgProfileFolders(c.home, c.dataHome, c.cacheHome);
+        EXPECT_EQ(folders.data, c.data) << c.home << " | " << c.dataHome << " | " << c.cacheHome;
+        EXPECT_EQ(folders.cache, c.cache) << c.home << " | " << c.dataHome << " | " << c.cacheHome;
+    }
+}
+
+TEST(CleanPosixPath, Rules) {
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/a//b///c/", "/a/b/c"}, {"/", "/"}, {"//", "/"}, {"/a/./b/.", "/a/b"},
+        {"/a/../b", "/a/../b"},  // ".." is left to the file system
+        {"a//b", "a/b"},         {"", "."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cleanPosixPath(c.path), c.expected) << c.path;
+    }
 }

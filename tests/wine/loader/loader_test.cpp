@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "client/window/builtin_loader.h"
-#include "client/window/loader.h"
+#include "client/window/builtin_loader_win32.h"
+#include "client/window/loader_win32.h"
 #include "client/window/runtime_search.h"
 #include "tests/wine/loader/fake_runtime.h"
 

@@ -10,7 +10,7 @@
 
 #include "client/assets.h"
 #include "client/voice.h"
-#include "client/voice_testing.h"
+#include "client/voice_testing_win32.h"
 
 namespace {
 

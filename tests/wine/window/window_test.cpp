@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/window/main_window.h"
+#include "client/window/main_window_win32.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ constexpr LONG_PTR resizableFrame = WS_THICKFRAME | WS_MAXIMIZEBOX;
 void fixedSize() {
     MainWindow* window = openWindow(L"fixed", standardSettings(L"fixed"));
     if (!window) return;
-    HWND handle = window->handle();
+    HWND handle = windowHandle(*window);
     window->setSize(800, 600, SizeHint::Fixed);
     LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
     check((style & resizableFrame) == 0, "Fixed clears the resizable frame and the maximise box");
@@ -118,7 +118,7 @@ void fixedSize() {
 void sizeLimits() {
     MainWindow* window = openWindow(L"limits", standardSettings(L"limits"));
     if (!window) return;
-    HWND handle = window->handle();
+    HWND handle = windowHandle(*window);
     SIZE before = outerSize(handle);
     window->setSize(1500, 900, SizeHint::Maximum);
     window->setSize(1024, 700, SizeHint::Minimum);
@@ -165,7 +165,7 @@ void queuedTasks() {
     check(order == std::vector<int>({1, 2, 3}), "queued tasks run in the order queued");
     check(secondSawWakeUp, "two tasks queued before the loop's turn both run on the first WM_APP");
     check(otherThreadTaskRanOn == uiThread, "a task queued from another thread runs on the UI thread");
-    check(!IsWindow(window->handle()), "runLoop returns once the window is gone");
+    check(!IsWindow(windowHandle(*window)), "runLoop returns once the window is gone");
     window->requestClose();  // after the loop: must do nothing
     MSG message;
     check(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) == 0 || message.message != WM_CLOSE,
@@ -180,9 +180,9 @@ void defaultsAndNoIcon() {
     settings.iconId = 99;
     MainWindow* window = openWindow(L"defaults", settings);
     if (!window) return;
-    SIZE size = outerSize(window->handle());
+    SIZE size = outerSize(windowHandle(*window));
     check(size.cx == 640 && size.cy == 480, "width and height 0 give 640 x 480");
-    check(GetClassLongPtrW(window->handle(), GCLP_HICON) == 0 && GetClassLongPtrW(window->handle(), GCLP_HICONSM) == 0,
+    check(GetClassLongPtrW(windowHandle(*window), GCLP_HICON) == 0 && GetClassLongPtrW(windowHandle(*window), GCLP_HICONSM) == 0,
           "an icon id without an icon group gives the class no icon");
 }
 

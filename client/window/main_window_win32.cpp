@@ -1,9 +1,10 @@
-#include "client/window/main_window.h"
+#include "client/window/main_window_win32.h"
 
 #include <utility>
 
 #include "client/guarded.h"
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
+#include "client/window/browser_view_win32.h"
 
 namespace {
 
@@ -30,13 +31,29 @@ HICON loadIcon(HINSTANCE module, unsigned iconId) {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowSettings& settings)
-    : view_(settings.profileFolder, [this](Task task) { postTask(std::move(task)); }),
-      focusOnActivation_(settings.focusOnActivation) {}
+struct MainWindow::Native {
+    explicit Native(const WindowSettings& settings)
+        : view(settings.profileFolder, [this](Task task) { post(std::move(task)); }),
+          focusOnActivation(settings.focusOnActivation) {}
+
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void post(Task task);
+    void runQueuedTasks();
+
+    HWND window = nullptr;
+    BrowserView view;
+    bool focusOnActivation = true;
+    SizeLimits limits;
+    DWORD uiThreadId = 0;
+    TaskQueue tasks;
+};
+
+HWND windowHandle(const MainWindow& window) { return window.native().window; }
 
 OpenResult MainWindow::open(const WindowSettings& settings) {
-    auto* self = new MainWindow(settings);
-    self->uiThreadId_ = GetCurrentThreadId();
+    auto* self = new Native(settings);
+    self->uiThreadId = GetCurrentThreadId();
 
     HMODULE module = nullptr;
     GetModuleHandleExW(0, nullptr, &module);
@@ -44,7 +61,7 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
 
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &MainWindow::windowProcedure;
+    windowClass.lpfnWndProc = &Native::windowProcedure;
     windowClass.hInstance = module;
     windowClass.hIcon = icon;
     windowClass.lpszClassName = windowClassName;
@@ -64,14 +81,14 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     HWND window = CreateWindowExW(0, windowClassName, widen(settings.title).c_str(), WS_OVERLAPPEDWINDOW, x, y,
                                   size.width, size.height, nullptr, nullptr, module, nullptr);
     if (window == nullptr) return {nullptr, OpenFailure::NoWindow};
-    self->window_ = window;
+    self->window = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
 
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     SetFocus(window);
 
-    switch (self->view_.attach(window)) {
+    switch (self->view.attach(window)) {
     case AttachResult::Ready:
         break;
     case AttachResult::Failed:
@@ -81,38 +98,40 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     }
 
     // Size changes during the wait found no controller to act on.
-    self->view_.fit();
-    self->view_.applySettings(settings.developerSwitch);
-    return {self, OpenFailure::None};
+    self->view.fit();
+    self->view.applySettings(settings.developerSwitch);
+    return {new MainWindow(*self), OpenFailure::None};
 }
 
 void MainWindow::setSize(int width, int height, SizeHint hint) {
-    const auto style = static_cast<std::uint32_t>(GetWindowLongPtrW(window_, GWL_STYLE));
-    SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(styleForHint(style, static_cast<int>(hint))));
+    Native& self = *native_;
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtrW(self.window, GWL_STYLE));
+    SetWindowLongPtrW(self.window, GWL_STYLE, static_cast<LONG_PTR>(styleForHint(style, static_cast<int>(hint))));
 
-    if (recordSizeLimit(limits_, width, height, static_cast<int>(hint))) return;  // acts at WM_GETMINMAXINFO
+    if (recordSizeLimit(self.limits, width, height, static_cast<int>(hint))) return;  // acts at WM_GETMINMAXINFO
 
     // The client size asked for, grown by the frame of a resizable window.
     RECT bounds = {0, 0, width, height};
     AdjustWindowRect(&bounds, WS_OVERLAPPEDWINDOW, FALSE);
-    SetWindowPos(window_, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+    SetWindowPos(self.window, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    view_.fit();
+    self.view.fit();
 }
 
-void MainWindow::showHtml(const std::string& html) { view_.showPageText(html); }
+void MainWindow::showHtml(const std::string& html) { native_->view.showPageText(html); }
 
 void MainWindow::runLoop() {
+    Native& self = *native_;
     for (;;) {
         // A wake-up taken by another loop (the creation wait, a window drag, a
         // message box) is lost, so whatever it announced runs as soon as this
         // loop has control again.
-        if (!tasks_.empty()) runQueuedTasks();
+        if (!self.tasks.empty()) self.runQueuedTasks();
 
         MSG message;
         GetMessageW(&message, nullptr, 0, 0);
         if (message.message == WM_APP) {
-            runQueuedTasks();
+            self.runQueuedTasks();
             continue;
         }
         if (message.message == WM_QUIT) return;
@@ -122,63 +141,65 @@ void MainWindow::runLoop() {
     }
 }
 
-void MainWindow::requestClose() { PostMessageW(window_, WM_CLOSE, 0, 0); }
+void MainWindow::requestClose() { PostMessageW(native_->window, WM_CLOSE, 0, 0); }
 
-void MainWindow::postTask(Task task) {
-    tasks_.push(std::move(task));
-    PostThreadMessageW(uiThreadId_, WM_APP, 0, 0);
+void MainWindow::postTask(Task task) { native_->post(std::move(task)); }
+
+void MainWindow::Native::post(Task task) {
+    tasks.push(std::move(task));
+    PostThreadMessageW(uiThreadId, WM_APP, 0, 0);
 }
 
-void MainWindow::runQueuedTasks() {
+void MainWindow::Native::runQueuedTasks() {
     // Tasks queued while these run wait for the next turn; one that fails
     // leaves the others to run.
-    for (Task& task : tasks_.takeAll()) guarded("task failed", task);
+    for (Task& task : tasks.takeAll()) guarded("task failed", task);
 }
 
-LRESULT CALLBACK MainWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK MainWindow::Native::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<Native*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;  // a message whose handling failed counts as handled
     guarded("window message failed", [&] { result = self->handleMessage(message, wParam, lParam); });
     return result;
 }
 
-LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::Native::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY:
-        view_.parentDestroyed();
+        view.parentDestroyed();
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
     case WM_MOVING:
-        view_.parentMoved();
+        view.parentMoved();
         return 0;
     case WM_SIZE:
-        view_.fit();
+        view.fit();
         return 0;
     case WM_ACTIVATE:
         // Never passed on: with focus on activation off, activation moves the focus nowhere.
-        if (wParam != 0 && focusOnActivation_) view_.takeFocus();
+        if (wParam != 0 && focusOnActivation) view.takeFocus();
         return 0;
     case WM_CLOSE:
-        DestroyWindow(window_);
+        DestroyWindow(window);
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        MinMaxInfo limits = {{info->ptMaxSize.x, info->ptMaxSize.y},
-                             {info->ptMinTrackSize.x, info->ptMinTrackSize.y},
-                             {info->ptMaxTrackSize.x, info->ptMaxTrackSize.y}};
-        applySizeLimits(limits_, limits);
-        info->ptMaxSize = {limits.maxSize.width, limits.maxSize.height};
-        info->ptMinTrackSize = {limits.minTrackSize.width, limits.minTrackSize.height};
-        info->ptMaxTrackSize = {limits.maxTrackSize.width, limits.maxTrackSize.height};
+        MinMaxInfo sizes = {{info->ptMaxSize.x, info->ptMaxSize.y},
+                            {info->ptMinTrackSize.x, info->ptMinTrackSize.y},
+                            {info->ptMaxTrackSize.x, info->ptMaxTrackSize.y}};
+        applySizeLimits(limits, sizes);
+        info->ptMaxSize = {sizes.maxSize.width, sizes.maxSize.height};
+        info->ptMinTrackSize = {sizes.minTrackSize.width, sizes.minTrackSize.height};
+        info->ptMaxTrackSize = {sizes.maxTrackSize.width, sizes.maxTrackSize.height};
         return 0;
     }
     case WM_NCLBUTTONDOWN:
         // The window takes the keyboard focus from the page before a move or size starts.
-        SetFocus(window_);
-        return DefWindowProcW(window_, message, wParam, lParam);
+        SetFocus(window);
+        return DefWindowProcW(window, message, wParam, lParam);
     default:
-        return DefWindowProcW(window_, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -38,7 +38,7 @@ public:
     void showPageText(const std::string& html);
     void runScript(const std::string& script);
 
-    // WebView2 callbacks; public for the small handler objects in browser_view.cpp.
+    // WebView2 callbacks; public for the small handler objects in browser_view_win32.cpp.
     HRESULT environmentCreated(HRESULT result, ICoreWebView2Environment* environment);
     HRESULT controllerCreated(HRESULT result, ICoreWebView2Controller* controller);
     // A page's message: decoded, answered and echoed. Nothing it does escapes as an exception.

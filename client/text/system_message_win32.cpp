@@ -1,9 +1,9 @@
-#include "client/text/system_message.h"
+#include "client/text/system_message_win32.h"
 
 #include <windows.h>
 
 #include "client/text/diagnostic.h"
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
 
 std::string systemMessage(std::uint32_t code) {
     wchar_t* buffer = nullptr;

@@ -1,4 +1,4 @@
-#include "client/window/builtin_loader.h"
+#include "client/window/builtin_loader_win32.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
 
 #include "client/text/utf.h"
 

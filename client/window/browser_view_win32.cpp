@@ -1,15 +1,15 @@
-#include "client/window/browser_view.h"
+#include "client/window/browser_view_win32.h"
 
 #include <utility>
 
 #include "client/guarded.h"
 #include "client/text/diagnostic.h"
-#include "client/text/system_message.h"
+#include "client/text/system_message_win32.h"
 #include "client/text/utf.h"
-#include "client/text/wide.h"
+#include "client/text/wide_win32.h"
 #include "client/window/bridge.h"
-#include "client/window/loader.h"
-#include "client/window/webview2.h"
+#include "client/window/loader_win32.h"
+#include "client/window/webview2_win32.h"
 
 namespace {
 

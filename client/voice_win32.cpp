@@ -1,4 +1,4 @@
-// The intro voice. PlaySoundW is bound on first use rather than imported, so a
+// The intro voice on Windows. PlaySoundW is bound on first use rather than imported, so a
 // run that never plays (no browser view) never loads winmm.dll, and a system
 // without it simply stays silent.
 #include "client/voice.h"
@@ -7,7 +7,7 @@
 #include <mmsystem.h>  // the SND_ flags only; PlaySoundW itself is looked up
 
 #include "client/assets.h"
-#include "client/voice_testing.h"
+#include "client/voice_testing_win32.h"
 
 namespace {
 
