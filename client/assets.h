@@ -9,3 +9,10 @@
 extern const std::span<const std::uint8_t> logoPNG;        // 512 x 512 RGBA PNG
 extern const std::span<const std::uint8_t> introVoiceWAV;  // PCM WAVE image, played from memory
 extern const std::string_view introTemplate;               // the intro page, with its placeholders
+// The program's icon, square RGBA PNGs of 16 to 256 pixels (the GTK window's icon list).
+extern const std::span<const std::uint8_t> icon16PNG;
+extern const std::span<const std::uint8_t> icon32PNG;
+extern const std::span<const std::uint8_t> icon48PNG;
+extern const std::span<const std::uint8_t> icon64PNG;
+extern const std::span<const std::uint8_t> icon128PNG;
+extern const std::span<const std::uint8_t> icon256PNG;

@@ -1,0 +1,19 @@
+# The Linux program: GTK 3, WebKitGTK (webkit2gtk-4.1) and GStreamer, found
+# through pkg-config. Included by client/CMakeLists.txt when KORVANE_GTK is on.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KORVANE_LINUX REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 gstreamer-1.0 gio-2.0)
+
+add_library(korvane_gtk STATIC
+  voice_gstreamer.cpp
+  profile_posix.cpp
+  start_failure_gtk.cpp
+  text/diagnostic_posix.cpp
+  window/main_window_gtk.cpp
+  window/browser_view_gtk.cpp
+)
+target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)
+target_compile_options(korvane_gtk PRIVATE -Wall -Wextra)
+
+add_executable(korvane-client main_gtk.cpp start_up.cpp)
+target_link_libraries(korvane-client PRIVATE korvane_gtk)
+set_target_properties(korvane-client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

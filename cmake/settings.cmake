@@ -1,10 +1,21 @@
 # Checks of the build-time settings, so a bad value stops the configure step
 # instead of producing a client that leads users somewhere odd.
 
+# A loopback http site (127.0.0.1 or localhost, with a port) is allowed for
+# builds that lead to a site a test serves; every other site must be https.
 function(korvane_check_site_url url)
   set(why "")
-  if(NOT url MATCHES "^https://")
-    set(why "it must start with https://")
+  if(url MATCHES "^http://(127\\.0\\.0\\.1|localhost)(:|/|$)")
+    if(NOT url MATCHES "^http://(127\\.0\\.0\\.1|localhost):([0-9]+)/$")
+      set(why "a loopback http site must be http://127.0.0.1:PORT/ or http://localhost:PORT/")
+    else()
+      set(port "${CMAKE_MATCH_2}")
+      if(NOT port MATCHES "^[1-9][0-9]?[0-9]?[0-9]?[0-9]?$" OR port GREATER 65535)
+        set(why "its port must be a number from 1 to 65535")
+      endif()
+    endif()
+  elseif(NOT url MATCHES "^https://")
+    set(why "it must start with https:// (or be a loopback http site)")
   elseif(url MATCHES "[\"'`<>\\\\ ]")
     set(why "it must not contain quotes, angle brackets, backslashes or spaces")
   elseif(url MATCHES "[?]")

@@ -1,0 +1,138 @@
+// The main window on Linux: a GTK 3 top-level window holding the WebKitGTK view.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "client/assets.h"
+#include "client/intro.h"
+#include "client/text/diagnostic.h"
+#include "client/window/browser_view_gtk.h"
+#include "client/window/main_window.h"
+
+struct MainWindow::Native {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool closed = false;
+    GdkGeometry geometry = {};
+    int geometryHints = 0;  // GdkWindowHints
+};
+
+namespace {
+
+GList* iconList() {
+    GList* icons = nullptr;
+    for (std::span<const std::uint8_t> png : {icon16PNG, icon32PNG, icon48PNG, icon64PNG, icon128PNG, icon256PNG}) {
+        GInputStream* stream = g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr);
+        GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+        g_object_unref(stream);
+        if (icon != nullptr) icons = g_list_append(icons, icon);
+    }
+    return icons;
+}
+
+// The window's own background, behind the view, in the intro's colour rather than the theme's grey.
+void paintIntroBackground(GtkWidget* window) {
+    char css[64];
+    std::snprintf(css, sizeof css, "window { background-color: #%02x%02x%02x; }", introBackground.red,
+                  introBackground.green, introBackground.blue);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// Closing (the window manager's close request) destroys the window at once; the loop then ends.
+void onDestroy(GtkWidget*, gpointer data) {
+    static_cast<MainWindow::Native*>(data)->closed = true;
+    if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+gboolean runTask(gpointer data) {
+    try {
+        (*static_cast<Task*>(data))();
+    } catch (const std::exception& failure) {
+        writeDiagnostic(std::string("task failed: ") + failure.what());  // nothing may unwind into GLib
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void deleteTask(gpointer data) { delete static_cast<Task*>(data); }
+
+}  // namespace
+
+OpenResult MainWindow::open(const WindowSettings& settings) {
+    auto* self = new Native;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (window == nullptr) return {nullptr, OpenFailure::NoWindow};
+    self->window = GTK_WINDOW(window);
+
+    gtk_window_set_title(self->window, settings.title.c_str());
+    const WindowSize size = outerSize(settings.width, settings.height);
+    gtk_window_set_default_size(self->window, size.width, size.height);
+    if (settings.centred) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);
+    if (settings.iconId != 0) {
+        GList* icons = iconList();
+        gtk_window_set_icon_list(self->window, icons);
+        g_list_free_full(icons, g_object_unref);
+    }
+    paintIntroBackground(window);
+    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), self);
+
+    MainWindow* opened = new MainWindow(*self);
+    BrowserViewSettings viewSettings;
+    viewSettings.profileFolder = settings.profileFolder;
+    viewSettings.cacheFolder = settings.cacheFolder;
+    viewSettings.developerSwitch = settings.developerSwitch;
+    viewSettings.postTask = [opened](Task task) { opened->postTask(std::move(task)); };
+    self->view = createBrowserView(viewSettings);
+    if (self->view == nullptr) return {nullptr, OpenFailure::NoBrowserView};
+
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view));
+    // The view is the window's focus widget, so the page has the keyboard
+    // focus when the window shows and whenever the window is activated again.
+    if (settings.focusOnActivation) gtk_widget_grab_focus(GTK_WIDGET(self->view));
+    gtk_widget_show_all(window);
+    return {opened, OpenFailure::None};
+}
+
+void MainWindow::setSize(int width, int height, SizeHint hint) {
+    Native& self = *native_;
+    switch (hint) {
+    case SizeHint::Minimum:
+        self.geometry.min_width = width;
+        self.geometry.min_height = height;
+        self.geometryHints |= GDK_HINT_MIN_SIZE;
+        break;
+    case SizeHint::Maximum:
+        self.geometry.max_width = width;
+        self.geometry.max_height = height;
+        self.geometryHints |= GDK_HINT_MAX_SIZE;
+        break;
+    case SizeHint::None:
+    case SizeHint::Fixed:
+    default:
+        gtk_window_set_resizable(self.window, hint == SizeHint::Fixed ? FALSE : TRUE);
+        gtk_window_resize(self.window, width, height);
+        return;
+    }
+    gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry, static_cast<GdkWindowHints>(self.geometryHints));
+}
+
+void MainWindow::showHtml(const std::string& html) { showPageText(native_->view, html); }
+
+void MainWindow::runLoop() {
+    if (!native_->closed) gtk_main();
+}
+
+void MainWindow::requestClose() {
+    if (!native_->closed) gtk_window_close(native_->window);
+}
+
+// Idle sources of one priority run in the order they were added, on a later
+// turn of the loop than the one adding them; g_idle_add_full is safe from any thread.
+void MainWindow::postTask(Task task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, runTask, new Task(std::move(task)), deleteTask);
+}

@@ -1,0 +1,12 @@
+#include "client/window/page_message.h"
+
+#include "client/window/json_reader.h"
+
+PostedMessage readPostedMessage(const std::optional<std::string>& posted) {
+    if (posted) {
+        JsonReader reader(*posted);
+        std::string text;
+        if (reader.readString(text) && reader.peek() == -1) return {std::move(text), *posted};
+    }
+    return {{}, "\"\""};
+}
