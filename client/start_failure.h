@@ -2,10 +2,14 @@
 
 #include <string>
 
-// The one start-up failure the user is told about: no browser view, which
+#include "client/window/main_window.h"
+
+// The start-up failure the Windows user is told about: no browser view, which
 // means the WebView2 Runtime is missing.
 std::string startFailureText();
 
-// Tells the user that the browser view cannot be created and returns once they
-// have seen it (platform glue: a message box on Windows).
-void showStartFailure(const std::string& caption);
+// Tells the user, where the platform does, why the window did not open, and
+// returns the exit status: a message box for a missing browser view on
+// Windows (status 0); a line on standard error for a missing display on
+// Linux (status 1). Every other failure ends quietly with status 0.
+int reportOpenFailure(OpenFailure failure, const std::string& caption);

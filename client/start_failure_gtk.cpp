@@ -2,6 +2,15 @@
 
 #include "client/start_failure.h"
 
-// WebKitGTK always gives a view, so this is not reached today; should it be,
-// the line names what is missing.
-void showStartFailure(const std::string&) { std::fputs("korvane-client: cannot create the browser view\n", stderr); }
+int reportOpenFailure(OpenFailure failure, const std::string&) {
+    switch (failure) {
+    case OpenFailure::NoDisplay:
+        std::fputs("korvane-client: cannot open display\n", stderr);
+        return 1;
+    case OpenFailure::NoBrowserView:  // WebKitGTK always gives a view; should it not, the line says so
+        std::fputs("korvane-client: cannot create the browser view\n", stderr);
+        return 0;
+    default:
+        return 0;
+    }
+}

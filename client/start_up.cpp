@@ -32,10 +32,7 @@ int runClient() {
     settings.centred = true;
 
     const OpenResult opened = MainWindow::open(settings);
-    if (opened.window == nullptr) {
-        if (opened.failure == OpenFailure::NoBrowserView) showStartFailure(windowTitle);
-        return 0;
-    }
+    if (opened.window == nullptr) return reportOpenFailure(opened.failure, windowTitle);
     MainWindow& window = *opened.window;
     const ScopeGuard closeWindow([&window] { window.requestClose(); });
 

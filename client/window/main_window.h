@@ -27,6 +27,7 @@ enum class OpenFailure {
     NoWindow,            // the window could not be created: end quietly
     NoBrowserView,       // the view cannot be created: the user must be told
     ClosedWhileOpening,  // the user closed the window first: nothing to say
+    NoDisplay,           // no X display to open the window on (GTK): the user must be told
 };
 
 struct OpenResult {

@@ -64,6 +64,11 @@ void deleteTask(gpointer data) { delete static_cast<Task*>(data); }
 }  // namespace
 
 OpenResult MainWindow::open(const WindowSettings& settings) {
+    if (!gtk_init_check(nullptr, nullptr)) return {nullptr, OpenFailure::NoDisplay};
+    // WM_CLASS ("korvane-client", "korvane-client"), matching the desktop entry.
+    // Set after GTK's start, which would otherwise put the capitalised name in its place.
+    gdk_set_program_class(g_get_prgname());
+
     auto* self = new Native;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (window == nullptr) return {nullptr, OpenFailure::NoWindow};
