@@ -25,7 +25,7 @@ const char standInScript[] =
     "const webview=new EventTarget();"
     "webview.postMessage=value=>host.postMessage(typeof value==='string'?JSON.stringify(value):null);"
     "window.chrome=window.chrome||{};"
-    "window.chrome.webview=webview;"
+    "Object.defineProperty(window.chrome,'webview',{value:webview,enumerable:true});"
     "})();";
 
 // Run with the echo's JSON string literal as the argument `message`, never spliced into the source.
