@@ -44,6 +44,17 @@ void paintIntroBackground(GtkWidget* window) {
     g_object_unref(provider);
 }
 
+// The X server fills the window with the intro's colour as soon as it is
+// mapped, before GTK draws anything: while WebKit starts its sandboxed web
+// process the UI thread can be held for most of a second.
+void onRealize(GtkWidget* window, gpointer) {
+    const GdkRGBA colour = {introBackground.red / 255.0, introBackground.green / 255.0, introBackground.blue / 255.0,
+                            1.0};
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_rgba(gtk_widget_get_window(window), &colour);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 // Closing (the window manager's close request) destroys the window at once; the loop then ends.
 void onDestroy(GtkWidget*, gpointer data) {
     static_cast<MainWindow::Native*>(data)->closed = true;
@@ -84,6 +95,7 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
         g_list_free_full(icons, g_object_unref);
     }
     paintIntroBackground(window);
+    g_signal_connect_after(window, "realize", G_CALLBACK(onRealize), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), self);
 
     MainWindow* opened = new MainWindow(*self);
