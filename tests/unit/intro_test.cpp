@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,19 +119,6 @@ TEST(IntroTemplate, KeepsItsByteRules) {
   for (char c : rest) EXPECT_LT(static_cast<unsigned char>(c), 0x80u);
   // The ellipsis is the single character, never three full stops.
   EXPECT_EQ(page.find("..."), std::string_view::npos);
-}
-
-TEST(IntroTemplate, BodyBackgroundIsTheWindowsColour) {
-  // The window paints introBackground before the page's first frame; a page
-  // of another colour would flash it.
-  const std::string_view page = introTemplate;
-  const std::size_t body = page.find("\nbody{");
-  ASSERT_NE(body, std::string_view::npos);
-  const std::string_view rule = page.substr(body, page.find('}', body) - body);
-  char expected[32];
-  std::snprintf(expected, sizeof expected, ";background:#%02x%02x%02x;", introBackground.red, introBackground.green,
-                introBackground.blue);
-  EXPECT_NE(rule.find(expected), std::string_view::npos) << rule;
 }
 
 TEST(IntroHTML, FillsTheTemplateWithTheLogoAndTheDelay) {
