@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "client/assets.h"
@@ -75,10 +76,15 @@ void deleteTask(gpointer data) { delete static_cast<Task*>(data); }
 }  // namespace
 
 OpenResult MainWindow::open(const WindowSettings& settings) {
-    if (!gtk_init_check(nullptr, nullptr)) return {nullptr, OpenFailure::NoDisplay};
-    // WM_CLASS ("korvane-client", "korvane-client"), matching the desktop entry.
-    // Set after GTK's start, which would otherwise put the capitalised name in its place.
-    gdk_set_program_class(g_get_prgname());
+    // GDK's own --class option: WM_CLASS ("korvane-client", "korvane-client"),
+    // matching the desktop entry, on every window GDK makes, its hidden leader
+    // window too. Without it GDK capitalises the program name for the class.
+    std::string program = g_get_prgname();
+    std::string programClass = "--class=" + program;
+    char* arguments[] = {program.data(), programClass.data(), nullptr};
+    char** argv = arguments;
+    int argc = 2;
+    if (!gtk_init_check(&argc, &argv)) return {nullptr, OpenFailure::NoDisplay};
 
     auto* self = new Native;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
