@@ -143,11 +143,14 @@ WebKitWebView* createBrowserView(const BrowserViewSettings& settings) {
     webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), settings.developerSwitch);
     g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), bridge);
 
-    const GdkRGBA background = {introBackground.red / 255.0, introBackground.green / 255.0,
-                                introBackground.blue / 255.0, 1.0};
+    const GdkRGBA background = introBackgroundRGBA();
     webkit_web_view_set_background_color(view, &background);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), bridge);
     return view;
+}
+
+GdkRGBA introBackgroundRGBA() {
+    return {introBackground.red / 255.0, introBackground.green / 255.0, introBackground.blue / 255.0, 1.0};
 }
 
 void showPageText(WebKitWebView* view, const std::string& html) {

@@ -20,5 +20,8 @@ struct BrowserViewSettings {
 // the page bridge. Lives until the process ends.
 WebKitWebView* createBrowserView(const BrowserViewSettings& settings);
 
+// The intro page's background colour, which the window and the view show until its first frame.
+GdkRGBA introBackgroundRGBA();
+
 // Starts loading `html` as the view's document and returns at once.
 void showPageText(WebKitWebView* view, const std::string& html);

@@ -49,8 +49,7 @@ void paintIntroBackground(GtkWidget* window) {
 // mapped, before GTK draws anything: while WebKit starts its sandboxed web
 // process the UI thread can be held for most of a second.
 void onRealize(GtkWidget* window, gpointer) {
-    const GdkRGBA colour = {introBackground.red / 255.0, introBackground.green / 255.0, introBackground.blue / 255.0,
-                            1.0};
+    const GdkRGBA colour = introBackgroundRGBA();
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_set_background_rgba(gtk_widget_get_window(window), &colour);
     G_GNUC_END_IGNORE_DEPRECATIONS
