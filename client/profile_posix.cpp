@@ -16,14 +16,16 @@ std::string_view environment(const char* name) {
 
 class DiskFolders : public FolderSystem {
 public:
-    PathKind kindOf(const std::string& path) override {
+    // The path is copied for its terminator: a profile path is short, and
+    // Linux refuses one longer than PATH_MAX anyway.
+    PathKind kindOf(std::string_view path) override {
         struct stat status;
-        if (stat(path.c_str(), &status) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::NotFolder;
+        if (stat(std::string(path).c_str(), &status) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::NotFolder;
         return S_ISDIR(status.st_mode) ? PathKind::Folder : PathKind::NotFolder;
     }
 
     // Only the user may enter: the profile holds the site's cookies.
-    bool createFolder(const std::string& path) override { return mkdir(path.c_str(), 0700) == 0; }
+    bool createFolder(std::string_view path) override { return mkdir(std::string(path).c_str(), 0700) == 0; }
 };
 
 }  // namespace

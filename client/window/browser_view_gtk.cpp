@@ -1,9 +1,9 @@
 #include "client/window/browser_view_gtk.h"
 
-#include <exception>
 #include <optional>
 #include <utility>
 
+#include "client/guarded.h"
 #include "client/intro.h"
 #include "client/text/diagnostic.h"
 #include "client/window/bridge.h"
@@ -63,28 +63,30 @@ void runScript(WebKitWebView* view, const std::string& script) {
                                         nullptr, nullptr, nullptr);
 }
 
-void handlePageMessage(Bridge& bridge, WebKitJavascriptResult* result) {
-    const PostedMessage message = readPostedMessage(postedText(result));
-    const CallDecoding call = decodeCallMessage(message.text);
+// Decodes the message and queues its reply. The host offers no functions to
+// pages: every call resolves to null, on a later turn of the loop, never
+// inside the message's own event.
+void answer(Bridge& bridge, const std::string& text) {
+    const CallDecoding call = decodeCallMessage(text);
     if (!call.valid) {
         writeDiagnostic("invalid RPC message: " + call.error);
-    } else {
-        // The host offers no functions to pages: every call resolves to null,
-        // on a later turn of the loop, never inside this event.
-        WebKitWebView* view = bridge.view;
-        bridge.postTask([view, script = replyScript(call.message.id, "null")] { runScript(view, script); });
+        return;
     }
-    // The echo goes to the web process now, so it runs in the page before the reply.
-    echo(bridge.view, message.echo);
+    WebKitWebView* view = bridge.view;
+    bridge.postTask([view, script = replyScript(call.message.id, "null")] { runScript(view, script); });
 }
 
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-    try {
-        handlePageMessage(*static_cast<Bridge*>(data), result);
-    } catch (const std::exception& failure) {
-        // Nothing may unwind into WebKit; a message that cannot be handled counts as invalid.
-        writeDiagnostic(std::string("invalid RPC message: ") + failure.what());
-    }
+    Bridge& bridge = *static_cast<Bridge*>(data);
+    PostedMessage message;
+    // As on Windows: a message whose handling fails counts as invalid (the
+    // failure is its line, no reply), and the echo is still sent.
+    guarded("invalid RPC message", [&] {
+        message = readPostedMessage(postedText(result));
+        answer(bridge, message.text);
+    });
+    // The echo goes to the web process now, so it runs in the page before the reply.
+    guarded("page message echo failed", [&] { echo(bridge.view, message.echo); });
 }
 
 // With the switch off a right-click opens nothing; the page's own contextmenu handling still runs.

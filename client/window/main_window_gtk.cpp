@@ -2,13 +2,12 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <utility>
 
 #include "client/assets.h"
 #include "client/intro.h"
-#include "client/text/diagnostic.h"
+#include "client/guarded.h"
 #include "client/window/browser_view_gtk.h"
 #include "client/window/main_window.h"
 
@@ -61,12 +60,9 @@ void onDestroy(GtkWidget*, gpointer data) {
     if (gtk_main_level() > 0) gtk_main_quit();
 }
 
+// Nothing may unwind into GLib; a task that fails leaves the others to run.
 gboolean runTask(gpointer data) {
-    try {
-        (*static_cast<Task*>(data))();
-    } catch (const std::exception& failure) {
-        writeDiagnostic(std::string("task failed: ") + failure.what());  // nothing may unwind into GLib
-    }
+    guarded("task failed", *static_cast<Task*>(data));
     return G_SOURCE_REMOVE;
 }
 

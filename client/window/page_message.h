@@ -9,7 +9,7 @@
 
 struct PostedMessage {
     std::string text;  // the page's text as UTF-8, an unpaired surrogate as U+FFFD
-    std::string echo;  // a JSON string literal that gives the page back exactly what it sent
+    std::string echo = "\"\"";  // a JSON string literal that gives the page back exactly what it sent
 };
 
 // A value that is not one whole JSON string literal (a page calling the
