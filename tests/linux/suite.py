@@ -47,6 +47,8 @@ def main():
     parser.add_argument("artifacts")
     parser.add_argument("-k", "--pattern", help="run only the tests whose name contains this")
     options = parser.parse_args()
+    # Texts with unpaired surrogates show up in failure messages.
+    sys.stdout.reconfigure(errors="backslashreplace")
 
     signal.signal(signal.SIGALRM, on_timeout)
     signal.alarm(SUITE_TIMEOUT)
@@ -74,7 +76,9 @@ def main():
         print("== measured")
         for name, text in harness.MEASURES:
             print("%s: %s" % (name, text))
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    # A test fails once however many of its cases (subtests) fail.
+    failed = len({getattr(test, "test_case", test).id()
+                  for test, _ in result.failures + result.errors} | {t.id() for t in result.unexpectedSuccesses})
     passed = result.testsRun - failed - len(result.skipped)
     print("== linux suite: %.0f s; screen grabs in %s" % (time.monotonic() - started, options.artifacts))
     print("linux: %d passed, %d failed" % (passed, failed))
