@@ -38,7 +38,7 @@ class CookieAcrossRestarts(unittest.TestCase):
 
     def test_the_cookie_is_sent_again_after_a_restart(self):
         self.assertEqual(self.statuses, [0, 0])
-        self.assertTrue(self.seen[0] and self.seen[1], self.seen)
+        self.assertTrue(self.seen[0] and self.seen[1], (self.seen, self.requests))
         self.assertEqual(self.seen[0][0]["cookie"], COOKIE)
         self.assertEqual(self.requests[1][0]["cookie"], COOKIE, "the second start did not send the cookie")
         self.assertEqual(self.seen[1][0]["cookie"], COOKIE)
@@ -82,9 +82,10 @@ class BaseFolders(unittest.TestCase):
                 self.assertEqual(status, 0, run.describe())
                 for folder in folders:
                     self.assertTrue(os.path.isdir(os.path.join(case.home, folder)), folder)
-                # Nothing beside HOME: a relative value is not taken from the working folder.
-                self.assertFalse(os.path.exists(os.path.join(case.home, "data")))
-                self.assertFalse(os.path.exists(os.path.join(case.home, "cache")))
+                # A relative value is not taken from the working folder (HOME here). Other
+                # libraries may take it so (Mesa's shader cache does); the client's folders not.
+                for relative in ("data", "cache"):
+                    self.assertFalse(os.path.exists(os.path.join(case.home, relative, "korvane-client")), relative)
 
 
 if __name__ == "__main__":

@@ -71,11 +71,12 @@ class Window(unittest.TestCase):
             cls.title = screen.text_property(cls.window, "_NET_WM_NAME")
             cls.old_title = screen.text_property(cls.window, "WM_NAME")
             cls.wm_class = screen.text_property(cls.window, "WM_CLASS")
-            cls.hints = screen.cardinals(cls.window, "WM_NORMAL_HINTS")
             cls.icon = screen.cardinals(cls.window, "_NET_WM_ICON")
             cls.rectangle = cls.run_.rectangle()
-            # The page is shown well before this; the window keeps its own title.
+            # Once the intro shows, start-up is over: the size limits are set, and
+            # the page's own title has not replaced the window's.
             harness.wait_for_intro(cls.run_)
+            cls.hints = screen.cardinals(cls.window, "WM_NORMAL_HINTS")
             cls.title_later = screen.text_property(cls.window, "_NET_WM_NAME")
         finally:
             cls.status = cls.run_.close()
