@@ -100,7 +100,7 @@ class IntroThenTimer(unittest.TestCase):
 
     @classmethod
     def _sample(cls, run):
-        cls.early_corners.append(run.grab(4, 4, 1, 1).pixel(0, 0))
+        cls.early_corners.append((run.since_start(time.monotonic()), run.grab(4, 4, 1, 1).pixel(0, 0)))
         return harness.logo_shows(run.grab(*harness.LOGO_BOX)) and time.monotonic()
 
     @classmethod
@@ -125,7 +125,10 @@ class IntroThenTimer(unittest.TestCase):
 
     def test_background_colour_from_the_first_frame(self):
         self.assertTrue(self.early_corners)
-        self.assertEqual(set(self.early_corners), {BACKGROUND}, "the window showed another colour before the intro")
+        others = [(ms, colour) for ms, colour in self.early_corners if colour != BACKGROUND]
+        if others:
+            self.fail("before the intro's first frame the window showed %s from %.0f to %.0f ms after the start" % (
+                sorted({c for _, c in others}), others[0][0], others[-1][0]))
 
     def test_background_logo_and_glow_centred(self):
         image = self.intro
@@ -206,8 +209,8 @@ class Link(unittest.TestCase):
         self.assertEqual(self.home[0]["href"], SITE_URL)
         self.assertLess((self.visits[0]["t"] - self.pressed) * 1000, 1500)
         self.assertLess(self.run_.since_start(self.visits[0]["t"]), 4500, "not before the timer")
-        harness.measure("Enter on the link to the site's request", "%.0f ms" % (
-            (self.visits[0]["t"] - self.pressed) * 1000))
+        harness.measure("Enter on the link to the site's request", "%.0f ms (history.length there: %d)" % (
+            (self.visits[0]["t"] - self.pressed) * 1000, self.home[0]["history"]))
 
     def test_back_keys_and_button_stay_on_the_site(self):
         self.assertEqual(self.left, [])

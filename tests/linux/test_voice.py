@@ -65,13 +65,13 @@ class Voice(unittest.TestCase):
     def test_closing_stops_it(self):
         self.assertEqual(self.status, 0, self.run_.describe())
         self.assertEqual(self.after_close, [])
-        heard = self.heard()
-        self.assertTrue(heard)
+        sounding = [i for i, level in enumerate(self.levels) if level > SILENT]
+        self.assertTrue(sounding)
+        levels = [round(v) for v in self.levels]
         # Cut short: the whole clip would sound for about 2.2 s.
-        self.assertLess((heard[-1] - heard[0] + 1) * WINDOW_MS, (CLOSE_AFTER + 0.6) * 1000, [round(v) for v in self.levels])
-        after = self.levels[heard[-1] + 2:]
-        self.assertGreaterEqual(len(after) * WINDOW_MS, 300, "the monitor stopped with the client")
-        self.assertLess(max(after), SILENT, "sound after the client had ended")
+        self.assertLess((sounding[-1] - sounding[0] + 1) * WINDOW_MS, (CLOSE_AFTER + 0.6) * 1000, levels)
+        # The sound ended while the monitor went on recording.
+        self.assertGreaterEqual((len(self.levels) - sounding[-1] - 1) * WINDOW_MS, 300, levels)
         self.assertEqual([line for line in self.run_.stderr().splitlines() if SOUND_WORDS.search(line)], [])
 
 
