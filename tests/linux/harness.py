@@ -404,7 +404,7 @@ class Case:
     """The folders of one user of the client: HOME and the XDG folders, fresh."""
 
     def __init__(self, name):
-        self.folder = tempfile.mkdtemp(prefix="korvane-%s-" % name, dir=CONTEXT.work)
+        self.folder = tempfile.mkdtemp(prefix="%s-" % name, dir=CONTEXT.work)
         self.home = os.path.join(self.folder, "home")
         self.data = os.path.join(self.folder, "data")
         self.cache = os.path.join(self.folder, "cache")
@@ -583,7 +583,8 @@ class Context:
     def __init__(self, client, artifacts):
         self.client = client
         self.artifacts = artifacts
-        self.work = tempfile.mkdtemp(prefix="korvane-linux-")
+        # A short path (sockets are made below it) with a name of the suite's own.
+        self.work = tempfile.mkdtemp(prefix="linuxsuite-")
         self.runs = []
         self.screen = None
         self.site = None

@@ -26,9 +26,11 @@ class CookieAcrossRestarts(unittest.TestCase):
         cls.seen = []
         cls.statuses = []
         cls.requests = []
+        cls.runs = []
         for name, home in (("first", SET_COOKIE_HOME), ("second", PLAIN_HOME)):
             site.serve({"/": home})
             run = Run(case, name)
+            cls.runs.append(run)
             try:
                 run.wait_for_window()
                 cls.seen.append(site.wait_for("home", 20))
@@ -37,7 +39,7 @@ class CookieAcrossRestarts(unittest.TestCase):
                 cls.statuses.append(run.close())
 
     def test_the_cookie_is_sent_again_after_a_restart(self):
-        self.assertEqual(self.statuses, [0, 0])
+        self.assertEqual(self.statuses, [0, 0], "\n".join(run.describe() for run in self.runs))
         self.assertTrue(self.seen[0] and self.seen[1], (self.seen, self.requests))
         self.assertEqual(self.seen[0][0]["cookie"], COOKIE)
         self.assertEqual(self.requests[1][0]["cookie"], COOKIE, "the second start did not send the cookie")
