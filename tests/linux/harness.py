@@ -20,6 +20,7 @@ import time
 import zlib
 
 from Xlib import X, Xatom, display as xdisplay
+from Xlib.error import XError
 from Xlib.protocol import event as xevent
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -340,6 +341,7 @@ class Pulse:
              "-L", "module-null-sink sink_name=%s" % self.SINK,
              "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket],
             env=self.env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        CONTEXT.helpers.append(self.process)
         if not wait_until(lambda: self.pactl("info").returncode == 0, 10, 0.1):
             self.stop()
             raise RuntimeError("pulseaudio did not start")
@@ -364,10 +366,12 @@ class Pulse:
 
     def record(self, path):
         """Records the null sink's monitor as 16-bit mono at 8 kHz into path."""
-        return subprocess.Popen(["parec", "-d", self.SINK + ".monitor", "--raw", "--format=s16le", "--rate=8000",
-                                 "--channels=1", "--latency-msec=20", path],
-                                env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        recorder = subprocess.Popen(["parec", "-d", self.SINK + ".monitor", "--raw", "--format=s16le", "--rate=8000",
+                                     "--channels=1", "--latency-msec=20", path],
+                                    env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        CONTEXT.helpers.append(recorder)
+        return recorder
 
     def stop(self):
         stop_process(self.process)
@@ -474,7 +478,11 @@ class Run:
         return found
 
     def rectangle(self):
-        return self.screen.rectangle(self.window)
+        try:
+            return self.screen.rectangle(self.window)
+        except XError as error:
+            self.status = self.process.poll()
+            raise AssertionError("the client's window is gone (%s); %s" % (error, self.describe())) from None
 
     def grab(self, x=0, y=0, width=None, height=None):
         """A screen grab of the window's area (or a part of it), in window coordinates."""
@@ -482,8 +490,14 @@ class Run:
         return self.screen.image(left + x, top + y, width or full_width, height or full_height)
 
     def close(self, timeout=20):
-        """Closes the window as the user would; the exit status, or None if it stays."""
+        """Closes the window as the user would; the exit status, or None if it stays.
+        Without a window (the client never showed one) the client is ended."""
         self.closed_at = time.monotonic()
+        if self.window is None:
+            self.kill()
+            self.status = self.process.returncode
+            self.ended_at = time.monotonic()
+            return None
         self.screen.close(self.window)
         try:
             self.status = self.process.wait(timeout)
@@ -586,6 +600,7 @@ class Context:
         # A short path (sockets are made below it) with a name of the suite's own.
         self.work = tempfile.mkdtemp(prefix="linuxsuite-")
         self.runs = []
+        self.helpers = []   # other processes started by the tests (sound server, recorder)
         self.screen = None
         self.site = None
 
@@ -597,6 +612,8 @@ class Context:
     def stop(self):
         for run in self.runs:
             run.kill()
+        for helper in self.helpers:
+            stop_process(helper)
         if self.site:
             self.site.stop()
         if self.screen:
