@@ -6,7 +6,8 @@ import json
 import unittest
 
 import harness
-from harness import Case, Run, page
+from harness import Case, Run
+from local_site import page
 
 BIG_LENGTH = 1 << 20
 NONSTRING = "non-string"

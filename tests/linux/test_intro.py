@@ -5,7 +5,9 @@ import time
 import unittest
 
 import harness
-from harness import SITE_URL, Case, Run, page
+from harness import Case, Run
+from local_site import SITE_URL, page
+from waiting import wait_until
 
 BACKGROUND = harness.INTRO_BACKGROUND
 # The content (logo, texts, bar, link) lies within this box round the middle of
@@ -78,7 +80,7 @@ class IntroThenTimer(unittest.TestCase):
             run.wait_for_window()
             # Until the intro's first frame, the window shows the page's background.
             cls.early_corners = []
-            cls.painted = harness.wait_until(lambda: cls._sample(run), 20, 0.005)
+            cls.painted = wait_until(lambda: cls._sample(run), 20, 0.005)
             # Every reveal has ended by 3.5 s after the first paint; the timer fires at 5 s.
             if cls.painted:
                 time.sleep(max(0, cls.painted + 3.7 - time.monotonic()))
@@ -135,7 +137,7 @@ class IntroThenTimer(unittest.TestCase):
         # The background, outside the glow's circle of 620 px round the middle.
         for x, y in [(4, 4), (1275, 4), (4, 845), (1275, 845), (640, 40), (640, 810), (200, 425), (1080, 425)]:
             self.assertEqual(image.pixel(x, y), BACKGROUND, (x, y))
-        self.assertTrue(harness.logo_shows(image_part(image, *harness.LOGO_BOX)), "no logo")
+        self.assertTrue(harness.logo_shows(image.part(*harness.LOGO_BOX)), "no logo")
         # The glow: brighter than the background round the middle, centred both ways.
         for x, y in [(410, 425), (870, 425), (640, 185), (640, 665)]:
             self.assertGreater(image.pixel(x, y)[0], BACKGROUND[0] + 2, (x, y))
@@ -216,12 +218,6 @@ class Link(unittest.TestCase):
         self.assertEqual(self.left, [])
         self.assertEqual(len(self.visits), 1)
         self.assertEqual(self.status, 0, self.run_.describe())
-
-
-def image_part(image, x, y, width, height):
-    rows = [image.data[((y + row) * image.width + x) * 4:((y + row) * image.width + x + width) * 4]
-            for row in range(height)]
-    return harness.Image(width, height, b"".join(rows))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ import unittest
 
 import harness
 from harness import Case, Run
+from waiting import wait_until
 
 WHITE = (255, 255, 255)
 
@@ -28,7 +29,7 @@ class LoadFailure(unittest.TestCase):
                     run.wait_for_window()
                     self.assertTrue(harness.wait_for_intro(run), run.describe())
                     # After the intro's 5 s, the error page: white, with one line of text at the top left.
-                    shown = harness.wait_until(lambda: run.grab(4, 4, 1, 1).pixel(0, 0) == WHITE, 15, 0.05)
+                    shown = wait_until(lambda: run.grab(4, 4, 1, 1).pixel(0, 0) == WHITE, 15, 0.05)
                     self.assertTrue(shown, "no error page; " + run.describe())
                     time.sleep(0.5)
                     page = run.grab()
@@ -38,7 +39,7 @@ class LoadFailure(unittest.TestCase):
                     self.assertGreater(dark_pixels(run.grab(0, 0, 640, 40)), 100, "no text on the error page")
                     # Still usable: the view follows the window to a new size.
                     harness.CONTEXT.screen.resize(run.window, 1100, 760)
-                    grown = harness.wait_until(lambda: run.rectangle()[2:] == (1100, 760) and
+                    grown = wait_until(lambda: run.rectangle()[2:] == (1100, 760) and
                                                run.grab(1090, 750, 1, 1).pixel(0, 0) == WHITE and
                                                dark_pixels(run.grab(0, 0, 640, 40)) > 100, 10, 0.1)
                     run.grab().save_png(harness.CONTEXT.artifact("error-page-%s-resized.png" % name.replace(" ", "-")))

@@ -5,12 +5,13 @@ import os
 import unittest
 
 import harness
-from harness import Case, Run, page
+from harness import Case, Run
+from local_site import STRICT_POLICY, page
 
 COOKIE = "korvane_login=kept-across-restarts"
 
 SET_COOKIE_HOME = page("report('home', { cookie: document.cookie });",
-                       headers=(harness.STRICT_POLICY, ("Set-Cookie", COOKIE + "; Max-Age=86400; Path=/")))
+                       headers=(STRICT_POLICY, ("Set-Cookie", COOKIE + "; Max-Age=86400; Path=/")))
 PLAIN_HOME = page("report('home', { cookie: document.cookie });")
 
 

@@ -7,7 +7,10 @@ import time
 import unittest
 
 import harness
-from harness import Case, Pulse, Run, page
+from harness import Case, Run
+from local_site import page
+from sound import loudness
+from waiting import stop_process, wait_until
 
 SOUND_WORDS = re.compile(r"pulse|alsa|audio|sound|gst|wav", re.IGNORECASE)
 # RMS of 16-bit samples: the clip speaks at thousands, the null sink's silence is 0.
@@ -22,17 +25,17 @@ class Voice(unittest.TestCase):
     def setUpClass(cls):
         harness.CONTEXT.site.serve({"/": page("report('home', {});")})
         case = Case("voice")
-        cls.pulse = pulse = Pulse(os.path.join(case.folder, "pulse"))
+        cls.pulse = pulse = harness.sound_server(os.path.join(case.folder, "pulse"))
         recording = os.path.join(case.folder, "monitor.raw")
         recorder = pulse.record(recording)
         try:
             # The monitor's data starts flowing a moment after parec connects.
-            harness.wait_until(lambda: os.path.exists(recording) and os.path.getsize(recording) > 0, 10)
+            wait_until(lambda: os.path.exists(recording) and os.path.getsize(recording) > 0, 10)
             # The client finds the server where a desktop session puts it: $XDG_RUNTIME_DIR/pulse/native.
             cls.run_ = run = Run(case, "voice", XDG_RUNTIME_DIR=pulse.runtime)
             try:
                 run.wait_for_window()
-                cls.playing = harness.wait_until(cls._own_inputs, 15, 0.05)
+                cls.playing = wait_until(cls._own_inputs, 15, 0.05)
                 cls.appeared = time.monotonic()
                 cls.painted = harness.wait_for_intro(run, 10)
                 # Closed while the clip (2.3 s) still plays.
@@ -42,9 +45,9 @@ class Voice(unittest.TestCase):
             cls.after_close = pulse.sink_inputs()
             time.sleep(0.6)   # the monitor goes on, and must hear nothing more
         finally:
-            harness.stop_process(recorder)
+            stop_process(recorder)
             pulse.stop()
-        cls.levels = harness.loudness(recording, window_ms=WINDOW_MS)
+        cls.levels = loudness(recording, window_ms=WINDOW_MS)
         if cls.playing and cls.painted:
             harness.measure("voice: sink input after the intro's first paint", "%+.0f ms" % (
                 (cls.appeared - cls.painted) * 1000))
