@@ -143,6 +143,7 @@ class IntroThenTimer(unittest.TestCase):
             self.assertGreater(image.pixel(x, y)[0], BACKGROUND[0] + 2, (x, y))
         centre = glow_centre(image)
         self.assertIsNotNone(centre, "no glow")
+        harness.measure("glow's centre of light in the 1280 x 850 view", "(%.1f, %.1f)" % centre)
         self.assertLess(abs(centre[0] - 640), 3, centre)
         self.assertLess(abs(centre[1] - 425), 3, centre)
 
