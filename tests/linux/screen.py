@@ -80,6 +80,17 @@ class Screen:
                 continue
         return found
 
+    def viewable_windows(self):
+        """The ids of every viewable top-level window on the screen (popups included)."""
+        found = []
+        for window in self.root.query_tree().children:
+            try:
+                if window.get_attributes().map_state == X.IsViewable:
+                    found.append(window.id)
+            except Exception:  # a window gone while we looked
+                continue
+        return sorted(found)
+
     def text_property(self, window, name):
         prop = window.get_full_property(self.atom(name), X.AnyPropertyType)
         if prop is None:

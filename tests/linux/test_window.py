@@ -2,11 +2,13 @@
 
 import os
 import struct
+import time
 import unittest
 import zlib
 
 import harness
 from harness import Case, Run
+from local_site import page
 
 # The icon images compiled into the client, by edge length.
 ICON_FOLDER = os.path.join(harness.ROOT, "client", "resources")
@@ -113,6 +115,44 @@ class Window(unittest.TestCase):
     def test_closing_the_window_ends_with_status_0(self):
         self.assertEqual(self.status, 0, self.run_.describe())
         self.assertEqual(self.run_.diagnostics(), [])
+
+
+# The site's page listens for its own context-menu event.
+MENU_HOME = page("""
+addEventListener('contextmenu', (e) => report('contextmenu', { button: e.button }));
+report('home', {});
+""")
+
+
+class NoMenuNoDeveloperTools(unittest.TestCase):
+    """A right-click opens no browser menu (the page still hears it); the
+    developer tools' keys open nothing."""
+
+    def test_right_click_and_developer_keys_open_no_window(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": MENU_HOME})
+        screen = harness.CONTEXT.screen
+        run = Run(Case("menu"), "menu")
+        try:
+            run.wait_for_window()
+            self.assertTrue(harness.wait_for_intro(run), run.describe())
+            screen.xdotool("key", "Tab")
+            time.sleep(0.2)
+            screen.xdotool("key", "Return")
+            self.assertTrue(site.wait_for("home", 10), run.describe())
+            before = screen.viewable_windows()
+            left, top, width, height = run.rectangle()
+            screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+            screen.xdotool("click", "3")
+            self.assertTrue(site.wait_for("contextmenu", 5), "the page did not hear the right-click")
+            for keys in ("F12", "ctrl+shift+i", "ctrl+shift+c"):
+                screen.xdotool("key", keys)
+            time.sleep(1.0)
+            after = screen.viewable_windows()
+        finally:
+            status = run.close()
+        self.assertEqual(after, before, "a window opened")
+        self.assertEqual(status, 0, run.describe())
 
 
 def unused_display():
