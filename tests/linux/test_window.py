@@ -117,20 +117,25 @@ class Window(unittest.TestCase):
         self.assertEqual(self.run_.diagnostics(), [])
 
 
-# The site's page listens for its own context-menu event.
-MENU_HOME = page("""
+# The site's page listens for its own context-menu event and asks for two permissions.
+SETTINGS_HOME = page("""
 addEventListener('contextmenu', (e) => report('contextmenu', { button: e.button }));
+navigator.geolocation.getCurrentPosition(() => report('geolocation', { answer: 'granted' }),
+  (e) => report('geolocation', { answer: e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code }));
+Promise.resolve(window.Notification ? Notification.requestPermission() : 'no Notification')
+  .then((answer) => report('notification', { answer: String(answer) }));
 report('home', {});
 """)
 
 
-class NoMenuNoDeveloperTools(unittest.TestCase):
+class EngineSettings(unittest.TestCase):
     """A right-click opens no browser menu (the page still hears it); the
-    developer tools' keys open nothing."""
+    developer tools' keys open nothing; permission requests get WebKit's
+    default answer, which is no."""
 
-    def test_right_click_and_developer_keys_open_no_window(self):
+    def test_no_menu_no_developer_tools_and_permissions_denied(self):
         site = harness.CONTEXT.site
-        site.serve({"/": MENU_HOME})
+        site.serve({"/": SETTINGS_HOME})
         screen = harness.CONTEXT.screen
         run = Run(Case("menu"), "menu")
         try:
@@ -140,6 +145,7 @@ class NoMenuNoDeveloperTools(unittest.TestCase):
             time.sleep(0.2)
             screen.xdotool("key", "Return")
             self.assertTrue(site.wait_for("home", 10), run.describe())
+            answers = {kind: site.wait_for(kind, 10) for kind in ("geolocation", "notification")}
             before = screen.viewable_windows()
             left, top, width, height = run.rectangle()
             screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
@@ -152,6 +158,8 @@ class NoMenuNoDeveloperTools(unittest.TestCase):
         finally:
             status = run.close()
         self.assertEqual(after, before, "a window opened")
+        self.assertEqual({kind: [r["answer"] for r in found] for kind, found in answers.items()},
+                         {"geolocation": ["denied"], "notification": ["denied"]})
         self.assertEqual(status, 0, run.describe())
 
 
