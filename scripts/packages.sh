@@ -8,6 +8,9 @@ linux_packages=(pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-de
                 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
                 bubblewrap xdg-dbus-proxy)
 test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-dev yamllint)
+# The Linux end-to-end tests (tests/linux): the X server read and driven from
+# Python and xdotool, a private sound server to record, a private loopback network.
+test_packages+=(python3-xlib xdotool pulseaudio pulseaudio-utils iproute2)
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)

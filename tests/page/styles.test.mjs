@@ -135,6 +135,32 @@ describe('normal layout', () => {
     await context.close();
   });
 
+  // The glow is a fixed box, so its place comes from its own insets and margins, not
+  // from the body's grid (which not every engine applies to a fixed box).
+  test('the glow\'s box is centred in the viewport at any size', async () => {
+    for (const viewport of [
+      { width: 1280, height: 850 }, { width: 1281, height: 851 }, { width: 300, height: 700 },
+      { width: 1024, height: 500 }, { width: 2560, height: 1440 },
+    ]) {
+      const { page, context } = await openIntro(browser, undefined, { viewport });
+      const box = await page.evaluate(() => {
+        const style = getComputedStyle(document.body, '::before');
+        const px = (name) => parseFloat(style.getPropertyValue(name));
+        return {
+          left: px('left') + px('margin-left'), top: px('top') + px('margin-top'),
+          width: px('width'), height: px('height'), transform: style.transform,
+        };
+      });
+      const size = Math.min(0.9 * viewport.width, 620);
+      const where = `${viewport.width}x${viewport.height}: ${JSON.stringify(box)}`;
+      assert.equal(box.transform, 'none', where);
+      assert.ok(Math.abs(box.width - size) < 0.01 && Math.abs(box.height - size) < 0.01, where);
+      assert.ok(Math.abs(box.left + box.width / 2 - viewport.width / 2) < 0.5, where);
+      assert.ok(Math.abs(box.top + box.height / 2 - viewport.height / 2) < 0.5, where);
+      await context.close();
+    }
+  });
+
   test('sizes follow the viewport: the heading and tagline clamp, the bar keeps within the intro', async () => {
     const { page, context } = await openIntro(browser, undefined, { viewport: { width: 300, height: 700 } });
     const sizes = await page.evaluate(() => ({

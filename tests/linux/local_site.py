@@ -1,0 +1,145 @@
+"""The test's own site on 127.0.0.1:47613 (Python's http.server in a thread),
+and the pages it serves, which report what they saw back to it."""
+
+import http.server
+import json
+import threading
+import time
+
+SITE_PORT = 47613
+SITE_URL = "http://127.0.0.1:%d/" % SITE_PORT
+
+
+class Site:
+    """The test's site on 127.0.0.1:47613. `routes` maps a path to a page;
+    pages report what they saw with a POST to /report (a JSON object with a
+    "kind"), which the test reads with wait_for."""
+
+    def __init__(self):
+        self.lock = threading.Condition()
+        self.routes = {}
+        self.reports = []
+        self.requests = []
+        self.server = None
+        self.thread = None
+
+    def start(self):
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                path = self.path.split("?")[0]
+                with site.lock:
+                    site.requests.append({"t": time.monotonic(), "path": path,
+                                          "cookie": self.headers.get("Cookie", "")})
+                    page = site.routes.get(path)
+                if page is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                if page.get("empty"):      # a server that answers nothing at all
+                    self.close_connection = True
+                    return
+                body = page["body"].encode("utf-8")
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Cache-Control", "no-store")
+                for name, value in page.get("headers", []):
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                try:
+                    report = json.loads(body.decode("utf-8", "replace"))
+                except ValueError:
+                    report = {"kind": "unreadable", "body": body[:200].decode("utf-8", "replace")}
+                report["t"] = time.monotonic()
+                with site.lock:
+                    site.reports.append(report)
+                    site.lock.notify_all()
+                self.send_response(204)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+        class Server(http.server.ThreadingHTTPServer):
+            allow_reuse_address = True
+            daemon_threads = True
+
+        self.server = Server(("127.0.0.1", SITE_PORT), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        """Closes the port: a client asking now is refused."""
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    def serve(self, routes):
+        """New pages, and no reports or requests from before."""
+        with self.lock:
+            self.routes = dict(routes)
+            self.reports = []
+            self.requests = []
+
+    def wait_for(self, kind, timeout, count=1):
+        """The first `count` reports of this kind, or as many as came in time."""
+        deadline = time.monotonic() + timeout
+        with self.lock:
+            while True:
+                found = [r for r in self.reports if r.get("kind") == kind]
+                left = deadline - time.monotonic()
+                if len(found) >= count or left <= 0:
+                    return found
+                self.lock.wait(left)
+
+    def got(self, kind):
+        with self.lock:
+            return [r for r in self.reports if r.get("kind") == kind]
+
+    def visits(self, path="/"):
+        with self.lock:
+            return [r for r in self.requests if r["path"] == path]
+
+
+# The pages' way of telling the test what they saw. Pages are served with a
+# strict policy of their own (inline scripts and same-origin requests only),
+# like the intro's, so the document script and the replies must work under it.
+STRICT_POLICY = ("Content-Security-Policy",
+                 "default-src 'none'; script-src 'unsafe-inline'; connect-src 'self'; style-src 'unsafe-inline'")
+
+REPORT_SCRIPT = """
+function report(kind, fields) {
+  const body = JSON.stringify(Object.assign({ kind: kind, at: performance.now() }, fields || {}));
+  return fetch('/report', { method: 'POST', body: body, keepalive: true });
+}
+"""
+
+# What the first inline script of a page sees of the document script.
+DOCUMENT_SCRIPT_CHECK = """
+const documentScript = {
+  external: typeof window.external === 'object' && window.external !== null &&
+            Object.keys(window.external).join(',') === 'invoke' ? String(window.external.invoke) : null,
+  webview: typeof (window.chrome && window.chrome.webview && window.chrome.webview.postMessage),
+};
+"""
+
+
+def page(script, head="", headers=(STRICT_POLICY,)):
+    """A page of the site whose first script reads the document script's work."""
+    body = ("<!doctype html><html><head><meta charset=\"utf-8\"><title>site</title><script>" +
+            DOCUMENT_SCRIPT_CHECK + REPORT_SCRIPT + "</script>" + head +
+            "</head><body style=\"background:#ffffff\"><h1>site</h1><script>" + script +
+            "</script></body></html>")
+    return {"body": body, "headers": list(headers)}

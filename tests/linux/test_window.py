@@ -1,0 +1,185 @@
+"""The main window as the X server sees it, closing it, and starting without a display."""
+
+import os
+import struct
+import time
+import unittest
+import zlib
+
+import harness
+from harness import Case, Run
+from local_site import page
+
+# The icon images compiled into the client, by edge length.
+ICON_FOLDER = os.path.join(harness.ROOT, "client", "resources")
+ICON_SIZES = sorted(int(name[5:-4]) for name in os.listdir(ICON_FOLDER)
+                    if name.startswith("icon-") and name.endswith(".png"))
+
+PMinSize = 1 << 4
+
+
+def png_pixels(path):
+    """The RGBA pixels of one of our icon PNGs (8-bit RGBA, not interlaced), as rows of bytes."""
+    with open(path, "rb") as source:
+        data = source.read()
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 6), path
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, rows, previous, stride = zlib.decompress(idat), [], bytearray(width * 4), width * 4
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up, corner = previous[i], previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, b"".join(rows)
+
+
+def icons(cardinals):
+    """_NET_WM_ICON split into {size: ARGB cardinals}."""
+    found, at = {}, 0
+    while at + 2 <= len(cardinals):
+        width, height = cardinals[at], cardinals[at + 1]
+        found[(width, height)] = cardinals[at + 2:at + 2 + width * height]
+        at += 2 + width * height
+    return found
+
+
+class Window(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.run_ = Run(Case("window"), "window")
+        screen = harness.CONTEXT.screen
+        try:
+            cls.window = cls.run_.wait_for_window()
+            cls.title = screen.text_property(cls.window, "_NET_WM_NAME")
+            cls.old_title = screen.text_property(cls.window, "WM_NAME")
+            cls.wm_class = screen.text_property(cls.window, "WM_CLASS")
+            cls.icon = screen.cardinals(cls.window, "_NET_WM_ICON")
+            cls.rectangle = cls.run_.rectangle()
+            # Once the intro shows, start-up is over: the size limits are set, and
+            # the page's own title has not replaced the window's.
+            harness.wait_for_intro(cls.run_)
+            cls.hints = screen.cardinals(cls.window, "WM_NORMAL_HINTS")
+            cls.title_later = screen.text_property(cls.window, "_NET_WM_NAME")
+        finally:
+            cls.status = cls.run_.close()
+
+    def test_title_and_class(self):
+        self.assertEqual(self.title, "Korvane Client")
+        self.assertEqual(self.old_title, "Korvane Client")
+        self.assertEqual(self.title_later, "Korvane Client", "the page's own title must not replace it")
+        self.assertEqual(self.wm_class, "korvane-client\0korvane-client\0")
+
+    def test_1280_by_850_centred_on_1920_by_1080(self):
+        self.assertEqual(self.rectangle, (320, 115, 1280, 850))
+
+    def test_minimum_size_1024_by_700(self):
+        self.assertIsNotNone(self.hints, "no WM_NORMAL_HINTS")
+        flags, min_width, min_height = self.hints[0], self.hints[5], self.hints[6]
+        self.assertTrue(flags & PMinSize, hex(flags))
+        self.assertEqual((min_width, min_height), (1024, 700))
+
+    def test_icon_holds_the_embedded_images(self):
+        self.assertIsNotNone(self.icon, "no _NET_WM_ICON")
+        found = icons(self.icon)
+        self.assertEqual(sorted(found), [(s, s) for s in ICON_SIZES])
+        for size in ICON_SIZES:
+            width, height, rgba = png_pixels(os.path.join(ICON_FOLDER, "icon-%d.png" % size))
+            wanted = [(rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]
+                      for i in range(0, len(rgba), 4)]
+            # A fully transparent pixel may carry any colour; every other one must be the image's.
+            got = found[(size, size)]
+            mismatched = sum(1 for a, b in zip(got, wanted) if abs((a >> 24) - (b >> 24)) > 1 or
+                             (b >> 24 and any(abs(((a >> s) & 255) - ((b >> s) & 255)) > 2 for s in (0, 8, 16))))
+            self.assertEqual(mismatched, 0, "icon %d differs from icon-%d.png" % (size, size))
+
+    def test_closing_the_window_ends_with_status_0(self):
+        self.assertEqual(self.status, 0, self.run_.describe())
+        self.assertEqual(self.run_.diagnostics(), [])
+
+
+# The site's page listens for its own context-menu event and asks for two permissions.
+SETTINGS_HOME = page("""
+addEventListener('contextmenu', (e) => report('contextmenu', { button: e.button }));
+navigator.geolocation.getCurrentPosition(() => report('geolocation', { answer: 'granted' }),
+  (e) => report('geolocation', { answer: e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code }));
+Promise.resolve(window.Notification ? Notification.requestPermission() : 'no Notification')
+  .then((answer) => report('notification', { answer: String(answer) }));
+report('home', {});
+""")
+
+
+class EngineSettings(unittest.TestCase):
+    """A right-click opens no browser menu (the page still hears it); the
+    developer tools' keys open nothing; permission requests get WebKit's
+    default answer, which is no."""
+
+    def test_no_menu_no_developer_tools_and_permissions_denied(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": SETTINGS_HOME})
+        screen = harness.CONTEXT.screen
+        run = Run(Case("menu"), "menu")
+        try:
+            run.wait_for_window()
+            self.assertTrue(harness.wait_for_intro(run), run.describe())
+            screen.xdotool("key", "Tab")
+            time.sleep(0.2)
+            screen.xdotool("key", "Return")
+            self.assertTrue(site.wait_for("home", 10), run.describe())
+            answers = {kind: site.wait_for(kind, 10) for kind in ("geolocation", "notification")}
+            before = screen.viewable_windows()
+            left, top, width, height = run.rectangle()
+            screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+            screen.xdotool("click", "3")
+            self.assertTrue(site.wait_for("contextmenu", 5), "the page did not hear the right-click")
+            for keys in ("F12", "ctrl+shift+i", "ctrl+shift+c"):
+                screen.xdotool("key", keys)
+            time.sleep(1.0)
+            after = screen.viewable_windows()
+        finally:
+            status = run.close()
+        self.assertEqual(after, before, "a window opened")
+        self.assertEqual({kind: [r["answer"] for r in found] for kind, found in answers.items()},
+                         {"geolocation": ["denied"], "notification": ["denied"]})
+        self.assertEqual(status, 0, run.describe())
+
+
+def unused_display():
+    number = next(n for n in range(900, 1000) if not os.path.exists("/tmp/.X%d-lock" % n) and
+                  not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    return ":%d" % number
+
+
+class NoDisplay(unittest.TestCase):
+    def test_one_clear_line_and_a_failure_status(self):
+        for name, changes in [("unset", {"DISPLAY": None}), ("no server there", {"DISPLAY": unused_display()})]:
+            with self.subTest(name):
+                run = Run(Case("nodisplay"), "nodisplay", **changes)
+                status = run.wait(20)
+                lines = [line for line in run.stderr().splitlines() if line.strip()]
+                self.assertEqual(status, 1, run.describe())
+                self.assertEqual(len(lines), 1, run.describe())
+                self.assertIn("display", lines[0].lower())
+
+
+if __name__ == "__main__":
+    unittest.main()
