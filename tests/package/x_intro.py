@@ -6,41 +6,23 @@ Needs python-xlib (Debian's python3-xlib, so run with /usr/bin/python3).
 """
 
 import os
-import random
 import select
-import subprocess
+import sys
 import time
 
 from Xlib import X, Xatom, display as xdisplay
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "linux"))
+import screen  # noqa: E402  (tests/linux/screen.py)
 
 # The intro page's background, #3a3299.
 INTRO_BACKGROUND = (0x3A, 0x32, 0x99)
 
 
-def start_server(width=1920, height=1080):
-    """An Xvfb of our own; returns (process, ":N").
-
-    The number is chosen here, among those with neither a lock file nor a
-    socket in /tmp/.X11-unix: Xvfb's own choice (-displayfd alone) takes the
-    lowest free lock, and a server in another mount or network namespace may
-    have its socket at that path, which WebKit's sandboxed web process (no
-    network, so no abstract socket) would then reach instead of ours.
-    """
-    for attempt in range(20):
-        number = random.randrange(200, 2000)
-        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-            continue
-        read, write = os.pipe()
-        server = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write), "-screen", "0",
-                                   "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-                                  pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read, "rb") as pipe:
-            ready = pipe.readline().strip()
-        if ready:
-            return server, ":" + ready.decode()
-        server.wait()
-    raise RuntimeError("Xvfb did not start")
+def start_server():
+    """An Xvfb of 1920 x 1080 of our own, on a display number no other server
+    uses; returns (process, ":N"). The Linux suite's, shared."""
+    return screen.start_xvfb()
 
 
 def is_logo_colour(red, green, blue):
