@@ -43,7 +43,9 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "package"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "linux"))
 import x_intro  # noqa: E402
+from processes import process_tree, pss_kib  # noqa: E402
 
 BRIDGE_PORT = 47614
 BRIDGE_INTRO_MS = 1
@@ -119,40 +121,10 @@ class Site:
         self.server.server_close()
 
 
-def descendants(pid):
-    """`pid` and every process below it."""
-    children = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        children.setdefault(parent, []).append(int(name))
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
-
-
 def tree_pss_kib(pid):
-    total, count = 0, 0
-    for p in descendants(pid):
-        try:
-            with open("/proc/%d/smaps_rollup" % p) as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        count += 1
-                        break
-        except OSError:
-            pass
-    return total, count
+    """PSS in kB summed over the program's process tree, and how many processes it has."""
+    sizes = [size for size in (pss_kib(p) for p, _ in process_tree(pid)) if size is not None]
+    return sum(sizes), len(sizes)
 
 
 class Bench:

@@ -18,6 +18,7 @@ from Xlib.error import XError
 
 from screen import Screen
 from local_site import Site
+from processes import process_tree, pss_kib
 from sound import Pulse
 from waiting import wait_until
 
@@ -175,38 +176,15 @@ class Run:
 
     def process_tree(self):
         """The client and every process below it, as (pid, name)."""
-        parents = {}
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as stat:
-                    fields = stat.read().rsplit(")", 1)[1].split()
-                parents.setdefault(int(fields[1]), []).append(int(entry))
-            except (OSError, IndexError):
-                continue
-        tree, todo = [], [self.pid]
-        while todo:
-            pid = todo.pop()
-            try:
-                with open("/proc/%d/comm" % pid) as comm:
-                    tree.append((pid, comm.read().strip()))
-            except OSError:
-                continue
-            todo += parents.get(pid, [])
-        return tree
+        return process_tree(self.pid)
 
     def memory(self):
         """PSS in kB of each process of the tree, as {name (pid): kB}."""
         sizes = {}
         for pid, name in self.process_tree():
-            try:
-                with open("/proc/%d/smaps_rollup" % pid) as rollup:
-                    for line in rollup:
-                        if line.startswith("Pss:"):
-                            sizes["%s (%d)" % (name, pid)] = int(line.split()[1])
-            except OSError:
-                continue
+            size = pss_kib(pid)
+            if size is not None:
+                sizes["%s (%d)" % (name, pid)] = size
         return sizes
 
 
