@@ -211,7 +211,8 @@ class Link(unittest.TestCase):
         self.assertEqual(len(self.home), 1, "no site after Tab and Enter; " + self.run_.describe())
         self.assertEqual(self.home[0]["href"], SITE_URL)
         self.assertLess((self.visits[0]["t"] - self.pressed) * 1000, 1500)
-        self.assertLess(self.run_.since_start(self.visits[0]["t"]), 4500, "not before the timer")
+        # The timer fires 5000 ms after the page began, and the page began before its first paint.
+        self.assertLess((self.visits[0]["t"] - self.painted) * 1000, 4500, "not the link but the timer")
         harness.measure("Enter on the link to the site's request", "%.0f ms (history.length there: %d)" % (
             (self.visits[0]["t"] - self.pressed) * 1000, self.home[0]["history"]))
 
