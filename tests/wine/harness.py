@@ -26,9 +26,19 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 RUNTIME_GUID = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 RUNTIME_VERSION = "120.0.2210.91"
 RUNTIME_FOLDER = "C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\" + RUNTIME_VERSION
+# Where a runtime folder keeps the DLL the client loads.
+RUNTIME_DLL_IN_FOLDER = "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
+INSTALLED_RUNTIME_DLL = RUNTIME_FOLDER + RUNTIME_DLL_IN_FOLDER
 
 DIAGNOSTIC = re.compile(r"^(\d{4})/(\d{2})/(\d{2}) (\d{2}):(\d{2}):(\d{2}) (.*)$")
 DEFAULT = object()
+
+
+def assert_view_created(test, r):
+    """The run created the view and showed the page, with nothing to report."""
+    test.assertEqual(r.status, 0, r.describe())
+    test.assertEqual(r.diagnostics(), [], r.stderr)
+    test.assertEqual(len(r.named("NavigateToString")), 1, r.describe())
 
 
 # --- texts in the stand-in's escaped form ---------------------------------

@@ -19,7 +19,7 @@ CASES = "C:\\korvane-cases\\"
 # Each case installs its own runtime: ProgramFiles(x86) points into the case,
 # where the registered version's folder is made.
 CASE_RUNTIME = "pf\\Microsoft\\EdgeWebView\\Application\\" + harness.RUNTIME_VERSION
-CASE_RUNTIME_DLL = CASE_RUNTIME + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
+CASE_RUNTIME_DLL = CASE_RUNTIME + harness.RUNTIME_DLL_IN_FOLDER
 # Planted apart, as the current folder comes first in a search and would hide PATH.
 ELSEWHERE = {"current-folder": "cwd", "path": "path"}  # folders inside the case
 
@@ -75,20 +75,14 @@ scenario("runtime-without-program-files-variable", prefix="runtime", loader=Fals
 
 
 class PlantedDependencies(unittest.TestCase):
-    def check_view_created(self, r):
-        self.assertEqual(r.status, 0, r.describe())
-        self.assertEqual(r.diagnostics(), [], r.stderr)
-        self.assertEqual(len(r.named("NavigateToString")), 1, r.describe())
-
     def test_never_taken_from_the_current_folder_or_path(self):
         for where in ELSEWHERE:
             with self.subTest("loader beside the exe, planted in the " + where):
                 # It cannot load: the built-in loader takes the installed runtime.
                 r = result("planted-loader-" + where)
                 self.assertEqual(r.named("planted loaded"), [], r.describe())
-                self.check_view_created(r)
-                self.assertEqual(r.first("module").args, escape(harness.RUNTIME_FOLDER +
-                                                                 "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"))
+                harness.assert_view_created(self, r)
+                self.assertEqual(r.first("module").args, escape(harness.INSTALLED_RUNTIME_DLL))
             with self.subTest("installed runtime, planted in the " + where):
                 # The only runtime cannot load: no view, the failure box.
                 r = result("planted-runtime-" + where)
@@ -107,7 +101,7 @@ class PlantedDependencies(unittest.TestCase):
                 r = result(name)
                 self.assertEqual([c.args for c in r.named("planted loaded")], [escape(CASES + name + "\\" + planted)],
                                  r.describe())
-                self.check_view_created(r)
+                harness.assert_view_created(self, r)
                 self.assertEqual(r.first("module").args, escape(CASES + name + "\\" + dll))
 
 
@@ -116,8 +110,7 @@ class InstallRoot(unittest.TestCase):
         r = result("runtime-without-program-files-variable")
         self.assertEqual(r.status, 0, r.describe())
         self.assertEqual(len(r.named("NavigateToString")), 1, r.describe())
-        self.assertEqual(r.first("module").args, escape(harness.RUNTIME_FOLDER +
-                                                         "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"))
+        self.assertEqual(r.first("module").args, escape(harness.INSTALLED_RUNTIME_DLL))
 
 
 class ExecutableHeader(unittest.TestCase):

@@ -18,20 +18,15 @@ scenario("builtin-loader", prefix="runtime", loader=False)
 scenario("unusable-loader-beside", prefix="runtime", loader=False, setup=unusable_loader)
 scenario("loader-beside-wins", prefix="runtime", loader=True)
 
-RUNTIME_DLL = harness.RUNTIME_FOLDER + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
+RUNTIME_DLL = harness.INSTALLED_RUNTIME_DLL
 
 
 class Loaders(unittest.TestCase):
-    def check_started(self, r):
-        self.assertEqual(r.status, 0, r.describe())
-        self.assertEqual(r.diagnostics(), [], r.stderr)
-        self.assertEqual(len(r.named("NavigateToString")), 1, r.describe())
-
     def test_builtin_loader_uses_the_installed_runtime(self):
         for name in ("builtin-loader", "unusable-loader-beside"):
             with self.subTest(name):
                 r = result(name)
-                self.check_started(r)
+                harness.assert_view_created(self, r)
                 self.assertEqual(r.first("module").args, escape(RUNTIME_DLL))
                 self.assertEqual(r.named("CreateCoreWebView2EnvironmentWithOptions"), [])
                 call = r.first("CreateWebViewEnvironmentWithOptionsInternal")
@@ -43,7 +38,7 @@ class Loaders(unittest.TestCase):
 
     def test_loader_beside_the_exe_wins(self):
         r = result("loader-beside-wins")
-        self.check_started(r)
+        harness.assert_view_created(self, r)
         self.assertEqual(r.first("module").args, escape("C:\\korvane-cases\\loader-beside-wins\\WebView2Loader.dll"))
         self.assertEqual(r.named("CreateWebViewEnvironmentWithOptionsInternal"), [])
 

@@ -101,7 +101,7 @@ class Smoke(unittest.TestCase):
                 self.assertEqual(int.from_bytes(bmp[2:6], "little"), len(bmp))
 
     def test_each_run_used_the_loader_it_meant_to(self):
-        runtime_dll = harness.RUNTIME_FOLDER + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
+        runtime_dll = harness.INSTALLED_RUNTIME_DLL
         expected = {"smoke-builtin-loader": runtime_dll,
                     "smoke-loader-beside": "C:\\korvane-cases\\smoke-loader-beside\\WebView2Loader.dll"}
         for name in PASSING:
