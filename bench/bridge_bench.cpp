@@ -2,8 +2,8 @@
 // (SAX, no document built) over the same text: a small call, one with 1 MB of
 // params and one nested as deep as the reader allows.
 
-#include "client/window/bridge.h"
-#include "client/window/json_reader.h"
+#include "client/bridge/bridge.h"
+#include "client/bridge/json_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/reader.h>

@@ -7,7 +7,7 @@
 //
 // each at 4 MiB and 32 MiB: linear time means the larger takes eight times as long.
 
-#include "client/window/bridge.h"
+#include "client/bridge/bridge.h"
 #include "tests/support/allocation_counter.h"
 
 #include <benchmark/benchmark.h>

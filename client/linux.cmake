@@ -8,8 +8,8 @@ add_library(korvane_gtk STATIC
   profile_posix.cpp
   start_failure_gtk.cpp
   text/diagnostic_posix.cpp
+  webkit/browser_view_gtk.cpp
   window/main_window_gtk.cpp
-  window/browser_view_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)
 target_compile_options(korvane_gtk PRIVATE -Wall -Wextra)

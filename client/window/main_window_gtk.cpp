@@ -8,7 +8,7 @@
 #include "client/assets.h"
 #include "client/intro.h"
 #include "client/guarded.h"
-#include "client/window/browser_view_gtk.h"
+#include "client/webkit/browser_view_gtk.h"
 #include "client/window/main_window.h"
 
 struct MainWindow::Native {

@@ -4,7 +4,7 @@
 
 #include "client/guarded.h"
 #include "client/text/wide_win32.h"
-#include "client/window/browser_view_win32.h"
+#include "client/webview2/browser_view_win32.h"
 
 namespace {
 

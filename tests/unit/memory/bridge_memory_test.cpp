@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "client/window/bridge.h"
-#include "client/window/json_reader.h"
+#include "client/bridge/bridge.h"
+#include "client/bridge/json_reader.h"
 #include "tests/support/allocation_counter.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The WebView2 ABI facts that abi_test.exe holds the declarations in
-// client/window/webview2_win32.h to. Written out once from the ABI notes the
+// client/webview2/webview2_win32.h to. Written out once from the ABI notes the
 // declarations were made from (Microsoft's published IDL and the generated
 // bindings that agree with it), and kept apart from webview2.h on purpose:
 // the test compares two separate writings of the same facts.

@@ -6,7 +6,7 @@
 // g++ uses, a pointer to a virtual member holds 1 + the byte offset of its
 // vtable entry, so the slot is (ptr - 1) / sizeof(void*).
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 #include "tests/wine/abi/abi_facts.h"
 
 #include <cstddef>

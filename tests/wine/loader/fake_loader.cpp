@@ -1,7 +1,7 @@
 // Stands in for WebView2Loader.dll in the disk search. Built twice: with the
 // export, and (FAKE_LOADER_WITHOUT_EXPORT) without it.
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 
 #ifndef FAKE_LOADER_WITHOUT_EXPORT
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(

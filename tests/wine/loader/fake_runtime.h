@@ -1,7 +1,7 @@
 #pragma once
 // What the fake EmbeddedBrowserWebView.dll saw of its last call.
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 
 struct FakeRuntimeCall {
     int calls = 0;

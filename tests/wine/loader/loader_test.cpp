@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "client/window/builtin_loader_win32.h"
-#include "client/window/loader_win32.h"
-#include "client/window/runtime_search.h"
+#include "client/webview2/builtin_loader_win32.h"
+#include "client/webview2/loader_win32.h"
+#include "client/webview2/runtime_search.h"
 #include "tests/wine/loader/fake_runtime.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // interface each, plus IUnknown. Derived classes must not add virtual
 // functions, so the vtable stays exactly the interface's.
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 #include "tests/wine/standin/standin_log.h"
 
 #include <cstdio>

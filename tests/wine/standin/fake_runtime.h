@@ -3,7 +3,7 @@
 // and how completions and page events reach the program later through the
 // thread's message loop, as the real runtime's do.
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/window/json_reader.h"
+#include "client/bridge/json_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "client/window/page_message.h"
+#include "client/bridge/page_message.h"
 
-#include "client/window/json_reader.h"
+#include "client/bridge/json_reader.h"
 
 PostedMessage readPostedMessage(const std::optional<std::string>& posted) {
     if (posted) {

@@ -1,4 +1,4 @@
-#include "client/window/builtin_loader_win32.h"
+#include "client/webview2/builtin_loader_win32.h"
 
 #include <atomic>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/dll_search_win32.h"
-#include "client/window/runtime_search.h"
+#include "client/webview2/runtime_search.h"
 
 namespace {
 

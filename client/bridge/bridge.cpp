@@ -1,9 +1,9 @@
-#include "client/window/bridge.h"
+#include "client/bridge/bridge.h"
 
 #include <charconv>
 #include <utility>
 
-#include "client/window/json_reader.h"
+#include "client/bridge/json_reader.h"
 
 namespace {
 

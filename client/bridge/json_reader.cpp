@@ -1,4 +1,4 @@
-#include "client/window/json_reader.h"
+#include "client/bridge/json_reader.h"
 
 #include <cstdint>
 

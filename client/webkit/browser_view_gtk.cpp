@@ -1,4 +1,4 @@
-#include "client/window/browser_view_gtk.h"
+#include "client/webkit/browser_view_gtk.h"
 
 #include <optional>
 #include <utility>
@@ -6,8 +6,8 @@
 #include "client/guarded.h"
 #include "client/intro.h"
 #include "client/text/diagnostic.h"
-#include "client/window/bridge.h"
-#include "client/window/page_message.h"
+#include "client/bridge/bridge.h"
+#include "client/bridge/page_message.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // runtime_search.h), loads the runtime's EmbeddedBrowserWebView.dll and asks
 // it for the environment.
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 
 // Same contract as WebView2Loader.dll's CreateCoreWebView2EnvironmentWithOptions.
 // With no usable runtime it returns 0x80070002 at once and never calls the

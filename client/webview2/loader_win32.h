@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/window/webview2_win32.h"
+#include "client/webview2/webview2_win32.h"
 
 struct WebView2Loader {
     CreateCoreWebView2EnvironmentWithOptionsFunction create = nullptr;  // null when no loader could be had

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/window/page_message.h"
+#include "client/bridge/page_message.h"
 
 TEST(PostedMessage, StringsAndTheRest) {
     const struct {

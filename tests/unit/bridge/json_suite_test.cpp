@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client/text/utf.h"
-#include "client/window/bridge.h"
-#include "client/window/json_reader.h"
+#include "client/bridge/bridge.h"
+#include "client/bridge/json_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/window/runtime_search.h"
+#include "client/webview2/runtime_search.h"
 
 #include <algorithm>
 

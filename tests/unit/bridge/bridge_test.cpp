@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/window/bridge.h"
-#include "client/window/json_reader.h"
+#include "client/bridge/bridge.h"
+#include "client/bridge/json_reader.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "client/window/loader_win32.h"
+#include "client/webview2/loader_win32.h"
 
 #include <string_view>
 
 #include "client/dll_search_win32.h"
 #include "client/text/system_message_win32.h"
 #include "client/text/wide_win32.h"
-#include "client/window/builtin_loader_win32.h"
+#include "client/webview2/builtin_loader_win32.h"
 
 namespace {
 

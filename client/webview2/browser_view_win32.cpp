@@ -1,4 +1,4 @@
-#include "client/window/browser_view_win32.h"
+#include "client/webview2/browser_view_win32.h"
 
 #include <utility>
 
@@ -7,9 +7,9 @@
 #include "client/text/system_message_win32.h"
 #include "client/text/utf.h"
 #include "client/text/wide_win32.h"
-#include "client/window/bridge.h"
-#include "client/window/loader_win32.h"
-#include "client/window/webview2_win32.h"
+#include "client/bridge/bridge.h"
+#include "client/webview2/loader_win32.h"
+#include "client/webview2/webview2_win32.h"
 
 namespace {
 
