@@ -19,6 +19,7 @@ from Xlib.error import XError
 from screen import Screen
 from local_site import Site
 from processes import process_tree, pss_kib
+from session_bus import SessionBus
 from sound import Pulse
 from waiting import wait_until
 
@@ -39,6 +40,13 @@ def sound_server(folder):
     pulse = Pulse(folder)
     CONTEXT.helpers.append(pulse)
     return pulse
+
+
+def session_bus(folder):
+    """A private session bus; a client reaches it with case.env(**bus.env())."""
+    bus = SessionBus(folder)
+    CONTEXT.helpers.append(bus)
+    return bus
 
 
 # --- the client -------------------------------------------------------------

@@ -8,20 +8,27 @@ import time
 
 SITE_PORT = 47613
 SITE_URL = "http://127.0.0.1:%d/" % SITE_PORT
+# A second origin of the same site (another port, the same pages), for what a
+# page of another origin may or may not do.
+OTHER_PORT = 47614
+OTHER_URL = "http://127.0.0.1:%d/" % OTHER_PORT
 
 
 class Site:
-    """The test's site on 127.0.0.1:47613. `routes` maps a path to a page;
-    pages report what they saw with a POST to /report (a JSON object with a
-    "kind"), which the test reads with wait_for."""
+    """The test's site on 127.0.0.1:47613 (and the same pages on 47614, the
+    other origin). `routes` maps a path to a page: a dict with "body" (text or
+    bytes), optional "headers" and "type", or "empty" for a server that answers
+    nothing, or "handle", a function given the request handler that writes the
+    whole answer itself. Pages report what they saw with a POST to /report (a
+    JSON object with a "kind"), which the test reads with wait_for; each report
+    and request carries the "port" it came to."""
 
     def __init__(self):
         self.lock = threading.Condition()
         self.routes = {}
         self.reports = []
         self.requests = []
-        self.server = None
-        self.thread = None
+        self.servers = []
 
     def start(self):
         site = self
@@ -35,8 +42,10 @@ class Site:
             def do_GET(self):
                 path = self.path.split("?")[0]
                 with site.lock:
-                    site.requests.append({"t": time.monotonic(), "path": path,
+                    site.requests.append({"t": time.monotonic(), "path": path, "query": self.path,
+                                          "port": self.server.server_address[1],
                                           "cookie": self.headers.get("Cookie", "")})
+                    site.lock.notify_all()
                     page = site.routes.get(path)
                 if page is None:
                     self.send_response(404)
@@ -46,9 +55,14 @@ class Site:
                 if page.get("empty"):      # a server that answers nothing at all
                     self.close_connection = True
                     return
-                body = page["body"].encode("utf-8")
+                if "handle" in page:
+                    page["handle"](self)
+                    return
+                body = page["body"]
+                if isinstance(body, str):
+                    body = body.encode("utf-8")
                 self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Type", page.get("type", "text/html; charset=utf-8"))
                 self.send_header("Cache-Control", "no-store")
                 for name, value in page.get("headers", []):
                     self.send_header(name, value)
@@ -64,6 +78,7 @@ class Site:
                 except ValueError:
                     report = {"kind": "unreadable", "body": body[:200].decode("utf-8", "replace")}
                 report["t"] = time.monotonic()
+                report["port"] = self.server.server_address[1]
                 with site.lock:
                     site.reports.append(report)
                     site.lock.notify_all()
@@ -75,16 +90,17 @@ class Site:
             allow_reuse_address = True
             daemon_threads = True
 
-        self.server = Server(("127.0.0.1", SITE_PORT), Handler)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
+        for port in (SITE_PORT, OTHER_PORT):
+            server = Server(("127.0.0.1", port), Handler)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self.servers.append(server)
 
     def stop(self):
-        """Closes the port: a client asking now is refused."""
-        if self.server:
-            self.server.shutdown()
-            self.server.server_close()
-            self.server = None
+        """Closes the ports: a client asking now is refused."""
+        for server in self.servers:
+            server.shutdown()
+            server.server_close()
+        self.servers = []
 
     def serve(self, routes):
         """New pages, and no reports or requests from before."""
@@ -107,6 +123,17 @@ class Site:
     def got(self, kind):
         with self.lock:
             return [r for r in self.reports if r.get("kind") == kind]
+
+    def wait_for_visit(self, path, timeout, count=1):
+        """The first `count` requests for `path`, or as many as came in time."""
+        deadline = time.monotonic() + timeout
+        with self.lock:
+            while True:
+                found = [r for r in self.requests if r["path"] == path]
+                left = deadline - time.monotonic()
+                if len(found) >= count or left <= 0:
+                    return found
+                self.lock.wait(left)
 
     def visits(self, path="/"):
         with self.lock:
