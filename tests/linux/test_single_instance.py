@@ -158,31 +158,29 @@ class OneClientPerProfile(unittest.TestCase):
             first.wait_for_window()
             cls.writing = site.wait_for("writing", 60)
             cls.web_before = web_processes(first)
-            # (name, which time the later start's startup id carries)
-            for name, stamp in (("fresh id", "fresh"), ("stale id", "stale"), ("no id", None)):
+            # (name, the time in the later start's startup id: after the test's own focus change,
+            # before it (which the X server refuses to give the focus for), or no startup id)
+            for name, when in (("fresh id", "after"), ("stale id", "before"), ("no id", None)):
                 cover = Cover(screen, first.rectangle())
                 try:
                     covered = stacked_above(screen, cover.window, first.window)
-                    before, focused_at = cover.take_focus()
-                    fresh = cover.server_time()
+                    before, _ = cover.take_focus()
+                    stamp = {"after": cover.server_time(), "before": before}.get(when)
                     changes = dict(cls.bus.env())
                     if stamp is not None:
-                        time_ = fresh if stamp == "fresh" else before
-                        changes["DESKTOP_STARTUP_ID"] = "test-launch-%d_TIME%d" % (len(cls.later), time_)
-                    else:
-                        time_ = None
+                        changes["DESKTOP_STARTUP_ID"] = "test-launch-%d_TIME%d" % (len(cls.later), stamp)
                     later = Run(cls.case, name.replace(" ", "-"), **changes)
                     cls.runs.append(later)
                     status, seconds, engine, windows = watch_until_ended(later)
                     raised = wait_until(lambda: stacked_above(screen, first.window, cover.window), 10)
                     screen.x.sync()
                     focused = wait_until(lambda: focused_window(screen) == first.window.id,
-                                         10 if stamp == "fresh" else 0)
+                                         10 if when == "after" else 0)
                     stamp_seen = user_time(screen, first.window)
                     cls.later[name] = dict(covered=covered, status=status, seconds=seconds, engine=engine,
                                            windows=windows, raised=bool(raised), focused=bool(focused),
                                            cover_focused=focused_window(screen) == cover.window.id,
-                                           user_time=stamp_seen, expected_time=time_, stderr=later.stderr())
+                                           user_time=stamp_seen, expected_time=stamp, stderr=later.stderr())
                 finally:
                     cover.close()
             cls.web_after = web_processes(first)
@@ -244,18 +242,24 @@ class OneClientPerProfile(unittest.TestCase):
 
 class OtherProfilesAndBuses(unittest.TestCase):
     def test_two_profiles_have_two_clients(self):
+        # The XDG defaults' profile has the package's id; a profile elsewhere an id of its own.
         site, screen = harness.CONTEXT.site, harness.CONTEXT.screen
         site.serve({"/": PLAIN})
         bus = harness.session_bus(os.path.join(Case("bus").folder, "bus"))
-        runs = [Run(Case("profile"), name, **bus.env()) for name in ("one", "two")]
+        runs = [Run(Case("profile"), "default", XDG_DATA_HOME=None, XDG_CACHE_HOME=None, **bus.env()),
+                Run(Case("profile"), "own", **bus.env())]
         try:
             windows = [run.wait_for_window() for run in runs]
             self.assertNotEqual(windows[0].id, windows[1].id)
             self.assertEqual([run.process.poll() for run in runs], [None, None])
             self.assertTrue(all(screen.windows_of(run.pid) for run in runs))
+            names = sorted(name for name in bus_call(bus, "ListNames") if name.startswith("com.korvane."))
         finally:
             statuses = [run.close() for run in runs]
         self.assertEqual(statuses, [0, 0], "\n".join(run.describe() for run in runs))
+        self.assertEqual(len(names), 2, names)
+        self.assertEqual(names[0], "com.korvane.Client")
+        self.assertRegex(names[1], r"^com\.korvane\.Client\.Profile_[0-9a-f]{16}$")
 
     def test_the_bus_in_the_runtime_folder_is_found(self):
         # No address in the environment: GLib's next place is $XDG_RUNTIME_DIR/bus.
@@ -278,7 +282,7 @@ class OtherProfilesAndBuses(unittest.TestCase):
         bus = harness.session_bus(os.path.join(bus_case.folder, "bus"))
         case = Case("ending")
         first = Run(case, "first", **bus.env())
-        later = None
+        later, status = None, None
         try:
             first.wait_for_window()
             os.kill(first.pid, signal.SIGSTOP)
@@ -294,17 +298,20 @@ class OtherProfilesAndBuses(unittest.TestCase):
         self.assertEqual(status, 0, later.describe())
 
 
+def bus_call(bus, method, *args):
+    """A method of the bus itself, through dbus-send; the reply's words, or [] on an error."""
+    result = subprocess.run(["dbus-send", "--bus=" + bus.address, "--print-reply=literal",
+                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus." + method, *args],
+                            capture_output=True, text=True, timeout=10)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
 def bus_connection_of(bus, pid):
     """True once a process with this pid is connected to the bus."""
-    def call(method, *args):
-        result = subprocess.run(["dbus-send", "--bus=" + bus.address, "--print-reply=literal",
-                                 "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                 "org.freedesktop.DBus." + method, *args],
-                                capture_output=True, text=True, timeout=10)
-        return result.stdout.split() if result.returncode == 0 else []
-    for name in call("ListNames"):
+    for name in bus_call(bus, "ListNames"):
         if name.startswith(":"):
-            owner = call("GetConnectionUnixProcessID", "string:" + name)
+            owner = bus_call(bus, "GetConnectionUnixProcessID", "string:" + name)
             if owner and owner[-1] == str(pid):
                 return True
     return False
