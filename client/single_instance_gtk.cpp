@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "client/profile.h"
 #include "client/single_instance.h"
