@@ -87,10 +87,9 @@ bool askToComeForward(GDBusConnection* bus, const std::string& id) {
     g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
     addStartupId(data, "desktop-startup-id", "DESKTOP_STARTUP_ID");
     addStartupId(data, "activation-token", "XDG_ACTIVATION_TOKEN");
-    GVariant* reply = g_dbus_connection_call_sync(bus, id.c_str(), applicationObjectPath(id).c_str(),
-                                                  "org.freedesktop.Application", "Activate",
-                                                  g_variant_new("(a{sv})", &data), nullptr,
-                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, id.c_str(), applicationObjectPath(id).c_str(), "org.freedesktop.Application", "Activate",
+        g_variant_new("(a{sv})", &data), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr);
     if (reply == nullptr) return false;
     g_variant_unref(reply);
     return true;
@@ -108,9 +107,9 @@ ProfileClaim claimProfile() {
     // Another try after a failure: the running client may have ended while asked
     // (its name is free now), or it was busy past the bus's time limit.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        GApplication* application = G_APPLICATION(g_object_new(client_application_get_type(), "application-id",
-                                                                id.c_str(), "flags", G_APPLICATION_DEFAULT_FLAGS,
-                                                                nullptr));
+        GApplication* application =
+            G_APPLICATION(g_object_new(client_application_get_type(), "application-id", id.c_str(), "flags",
+                                       G_APPLICATION_DEFAULT_FLAGS, nullptr));
         if (g_application_register(application, nullptr, nullptr)) {
             if (!g_application_get_is_remote(application)) {
                 // Kept for the life of the process, which holds the name until it ends:

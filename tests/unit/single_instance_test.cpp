@@ -80,9 +80,9 @@ TEST(StartupTimestamp, FromTheIdsTimePart) {
     } cases[] = {
         {"launcher-1234-host-korvane-client-0_TIME98765", 98765},
         {"_TIME42", 42},
-        {"a_TIME1_TIME7", 7},                 // the last one counts
+        {"a_TIME1_TIME7", 7},  // the last one counts
         {"launcher_TIME4294967295", 4294967295u},
-        {"launcher_TIME4294967296", 0},       // beyond an X timestamp
+        {"launcher_TIME4294967296", 0},  // beyond an X timestamp
         {"launcher_TIME99999999999999999999", 0},
         {"launcher_TIME", 0},
         {"launcher_TIME12x", 0},
