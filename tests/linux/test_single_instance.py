@@ -261,6 +261,24 @@ class OtherProfilesAndBuses(unittest.TestCase):
         self.assertEqual(names[0], "com.korvane.Client")
         self.assertRegex(names[1], r"^com\.korvane\.Client\.Profile_[0-9a-f]{16}$")
 
+    def test_two_starts_at_once_make_one_client(self):
+        # The desktop starting it at login while the user starts it too: one of
+        # them wins the name, the other waits for the winner's answer and ends.
+        harness.CONTEXT.site.serve({"/": PLAIN})
+        bus = harness.session_bus(os.path.join(Case("bus").folder, "bus"))
+        case = Case("at-once")
+        runs = [Run(case, name, **bus.env()) for name in ("one", "two")]
+        try:
+            ended = wait_until(lambda: [run for run in runs if run.process.poll() is not None], 30) or []
+            self.assertEqual(len(ended), 1, "\n".join(run.describe() for run in runs))
+            self.assertEqual(ended[0].process.returncode, 0, ended[0].describe())
+            running = [run for run in runs if run is not ended[0]][0]
+            running.wait_for_window()
+            self.assertEqual(running.screen.windows_of(ended[0].pid), [])
+        finally:
+            statuses = [run.close() for run in runs]
+        self.assertEqual(statuses[runs.index(running)], 0, running.describe())
+
     def test_the_bus_in_the_runtime_folder_is_found(self):
         # No address in the environment: GLib's next place is $XDG_RUNTIME_DIR/bus.
         case = Case("runtime-bus")
