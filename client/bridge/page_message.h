@@ -23,4 +23,4 @@ PostedText readPostedText(std::string_view posted, std::string& decoded);
 
 // The echo that gives the page back exactly what it sent: the posted literal
 // itself for a string, "" for anything else.
-inline constexpr std::string_view emptyEcho = "\"\"";
+inline constexpr char emptyEcho[] = "\"\"";

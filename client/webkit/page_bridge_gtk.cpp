@@ -78,8 +78,7 @@ struct PageBridge {
 
 // The echo takes the posted text itself (g_free'd by the GVariant), or null for the empty echo.
 void echo(WebKitWebView* view, char* literal) {
-    GVariant* text = literal != nullptr ? g_variant_new_take_string(literal)
-                                        : g_variant_new_string(std::string(emptyEcho).c_str());
+    GVariant* text = literal != nullptr ? g_variant_new_take_string(literal) : g_variant_new_string(emptyEcho);
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "message", text);
@@ -125,6 +124,10 @@ void onMessage(PageBridge& bridge, char* posted, std::size_t size) {
     guarded("page message echo failed", [&] { echo(bridge.view, posted); });
 }
 
+// A message whose parts stopped coming (its web process ended, or the document
+// went) is dropped, so the next document's first message is not taken for a part.
+void dropParts(PageBridge& bridge) { bridge.parts.reset(); }
+
 // Takes a part, a header or a whole message from the relay.
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     PageBridge& bridge = *static_cast<PageBridge*>(data);
@@ -147,13 +150,21 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
         }
         return;
     }
-    bridge.parts.reset();  // the relay never interrupts a message; should it, the parts are dropped
+    dropParts(bridge);  // the relay never interrupts a message; should it, the parts are dropped
     if (const auto header = readPartsHeader(text)) {
         g_free(posted);
         bridge.parts.emplace(*header);
         return;
     }
     onMessage(bridge, posted, text.size());
+}
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    dropParts(*static_cast<PageBridge*>(data));
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) dropParts(*static_cast<PageBridge*>(data));
 }
 
 // `world` is the client's world's name, or null for the page's own.
@@ -178,4 +189,6 @@ void connectPageBridge(WebKitWebView* view, std::function<void(Task)> postTask) 
     addScript(content, documentScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
     g_signal_connect(content, "script-message-received::korvane", G_CALLBACK(onScriptMessage), bridge);
     webkit_user_content_manager_register_script_message_handler_in_world(content, messageHandlerName, bridgeWorld);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), bridge);
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), bridge);
 }
