@@ -31,19 +31,19 @@ std::vector<std::size_t> clientFolderEnds(std::string_view path);
 
 // What the file system says of one of the client's folders.
 struct FolderFacts {
-    bool exists = false;        // there is an entry, even a link to nothing
+    bool exists = false;  // there is an entry, even a link to nothing
     bool isLink = false;
-    unsigned linkOwner = 0;     // the link's own owner
-    bool reachable = false;     // what the path leads to (through a link) exists
+    unsigned linkOwner = 0;  // the link's own owner
+    bool reachable = false;  // what the path leads to (through a link) exists
     bool isFolder = false;
     unsigned owner = 0;
-    unsigned mode = 0;          // the permission bits
+    unsigned mode = 0;  // the permission bits
 };
 
 enum class FolderAction {
     create,  // missing: made, only the user may enter (0700)
     use,
-    close,   // the user's, but open to others: closed to 0700
+    close,  // the user's, but open to others: closed to 0700
     refuse,
 };
 
