@@ -13,7 +13,7 @@ inline constexpr std::string_view clientFolderName = "korvane-client";
 
 // The longest profile path the browser can keep its databases under. SQLite
 // opens no database whose path is longer than 511 bytes, and WebKit's own names
-// below the profile run to about 160 bytes for one origin (IndexedDB:
+// below the profile take about 130 bytes and the site origin's name (IndexedDB:
 // "/databases/indexeddb/v1/<origin>/<64 hex digits>/IndexedDB.sqlite3-wal");
 // 200 are kept for them.
 inline constexpr std::size_t longestProfilePath = 511 - 200;
