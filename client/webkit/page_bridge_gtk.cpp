@@ -44,13 +44,15 @@ const char standInScript[] =
 // The relay, in the client's world of the top-level document: hands the text
 // to the host, a long one in parts of at most 1 MiB of code units (none
 // splitting a surrogate pair) after a header, so WebKit never copies one
-// string of the whole size between the processes.
+// string of the whole size between the processes. Anything but a JSON string
+// literal (an event the page made itself) goes as null, so no page text is
+// ever taken for a header.
 const char relayScript[] =
     "(()=>{"
     "const host=window.webkit.messageHandlers.korvane;"
     "const partUnits=1048576;"
     "const send=text=>{"
-    "if(typeof text!=='string'){host.postMessage(null);return;}"
+    "if(typeof text!=='string'||text[0]!=='\"'){host.postMessage(null);return;}"
     "if(text.length<=partUnits){host.postMessage(text);return;}"
     "const ends=[];"
     "for(let at=0;at<text.length;){"
