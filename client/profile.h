@@ -63,5 +63,8 @@ public:
 // memory grow only linearly with the path's length, however deep it is.
 bool ensureFolder(FolderSystem& fileSystem, std::string_view path);
 
-// The same on the real disk (platform glue).
+// The same on the real disk (platform glue). On POSIX the client's own folders
+// in the path (korvane-client and below, profile_ownership.h) are also held to
+// the user's own, and a path the browser cannot use is refused: false, with
+// one diagnostic line naming the folder and the reason.
 bool ensureFolderOnDisk(const std::string& path);

@@ -7,13 +7,7 @@ set(packagingDir ${CMAKE_SOURCE_DIR}/packaging)
 set(resourceDir ${CMAKE_SOURCE_DIR}/client/resources)
 set(generatedDir ${CMAKE_BINARY_DIR}/packaging)
 
-# Debian's hardening for the packaged program's own GTK code: checked buffer
-# functions, stack protector, relocations read-only and bound at start.
-foreach(target korvane_gtk korvane-client)
-  target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-  target_compile_options(${target} PRIVATE -fstack-protector-strong)
-endforeach()
-target_link_options(korvane-client PRIVATE -Wl,-z,relro -Wl,-z,now)
+# The program's hardening flags are the Linux build's own (cmake/linux_hardening.cmake).
 
 install(TARGETS korvane-client RUNTIME DESTINATION bin)
 install(FILES ${packagingDir}/korvane-client.desktop DESTINATION share/applications)

@@ -20,6 +20,8 @@ command -v npm >/dev/null 2>&1 || test_packages+=(npm)
 # dpkg-shlibdeps), and the Linux benchmarks' window watching (python3-xlib).
 package_packages=(dpkg-dev file lintian desktop-file-utils appstream python3-xlib imagemagick xvfb
                   iproute2 util-linux)
+# hardening-check, for the packaged program's hardening.
+package_packages+=(devscripts)
 bench_packages=(rapidjson-dev)
 # Only for making the committed assets again (client/resources/make_*.sh).
 asset_packages=(librsvg2-bin espeak-ng sox)

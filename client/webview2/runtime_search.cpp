@@ -230,11 +230,19 @@ bool isStableEdgePath(std::wstring_view folder) {
 }
 
 std::wstring clientsKey(ReleaseChannel channel) {
-    return std::wstring(edgeUpdateKey) + L"\\Clients\\" + std::wstring(channelGuid(channel));
+    // Appended in place: GCC 12 warns falsely of an overflow in operator+ on a moved string.
+    std::wstring key(edgeUpdateKey);
+    key += L"\\Clients\\";
+    key += channelGuid(channel);
+    return key;
 }
 
 std::wstring clientStateKey(ReleaseChannel channel) {
-    return std::wstring(edgeUpdateKey) + L"\\ClientState\\" + std::wstring(channelGuid(channel));
+    // Appended in place: GCC 12 warns falsely of an overflow in operator+ on a moved string.
+    std::wstring key(edgeUpdateKey);
+    key += L"\\ClientState\\";
+    key += channelGuid(channel);
+    return key;
 }
 
 std::wstring_view installRootVariable(InstallScope scope) {

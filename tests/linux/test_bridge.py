@@ -12,6 +12,9 @@ from local_site import page
 BIG_LENGTH = 1 << 20
 NONSTRING = "non-string"
 BIG = "1 MB"
+# A text that crosses to the host in parts, a surrogate pair where a part
+# would end and escapes after it.
+SPLIT = "split"
 
 # (what the page sends, the id of the reply or None when the text is invalid,
 #  the fault named on standard error).
@@ -33,6 +36,7 @@ CASES = [
     ('{"id":9,"method":"t\u00fcrk\u00e7e \ud800 \U0001f600"}', 9, None),   # an unpaired surrogate
     (NONSTRING, None, "unexpected end of input at offset 0"),               # counts as empty text
     (BIG, 11, None),
+    (SPLIT, 15, None),
 ]
 
 BIG_TEXT = '{"id":11,"method":"big","params":["' + "a" * (BIG_LENGTH - 38) + '"]}'
@@ -50,6 +54,9 @@ BRIDGE_PAGE = page("""
 const CASES = %s;
 const BIG_LENGTH = %d;
 const big = '{"id":11,"method":"big","params":["' + 'a'.repeat(BIG_LENGTH - 38) + '"]}';
+const splitHead = '{"id":15,"method":"split","params":["\\\\n';
+const split = splitHead + 'a'.repeat(BIG_LENGTH - (JSON.stringify(splitHead).length - 1) - 1) + '\\u{1f600}' +
+              'b'.repeat(1000) + '\\ud800"]}';
 const log = [];
 // Every reply script reads window._rpc[id], calls its resolve and clears the entry.
 const rpc = new Proxy({}, {
@@ -72,14 +79,15 @@ let echoes = 0;
 window.chrome.webview.addEventListener('message', (e) => {
   echoes++;
   const data = typeof e.data !== 'string' ? ['not a string', typeof e.data]
-             : e.data.length > 1000 ? (e.data === big ? '<the 1 MB text>' : '<a long text of ' + e.data.length + '>')
+             : e.data.length > 1000 ? (e.data === big ? '<the 1 MB text>' : e.data === split ? '<the split text>'
+                                       : '<a long text of ' + e.data.length + '>')
              : e.data;
   log.push(['echo', data]);
 });
 
 function send(c) {
   if (c === 'non-string') window.external.invoke({ id: 1 });
-  else window.external.invoke(c === '1 MB' ? big : c);
+  else window.external.invoke(c === '1 MB' ? big : c === 'split' ? split : c);
 }
 const waitFor = (test, ms) => new Promise((done) => {
   const until = performance.now() + ms;
@@ -123,7 +131,7 @@ class Bridge(unittest.TestCase):
 
     def test_every_text_echoed_unchanged_in_order(self):
         echoes = [entry[1] for entry in self.burst if entry[0] == "echo"]
-        wanted = ["<the 1 MB text>" if c == BIG else sent_text(c) for c, _, _ in CASES]
+        wanted = [{BIG: "<the 1 MB text>", SPLIT: "<the split text>"}.get(c) or sent_text(c) for c, _, _ in CASES]
         self.assertEqual(len(echoes), len(wanted), echoes)
         for echo, text, (case, _, _) in zip(echoes, wanted, CASES):
             self.assertEqual(echo, text, "echo of %r" % case[:60])

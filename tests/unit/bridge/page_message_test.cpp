@@ -2,27 +2,41 @@
 
 #include "client/bridge/page_message.h"
 
-TEST(PostedMessage, StringsAndTheRest) {
+TEST(PostedText, StringsAndTheRest) {
     const struct {
-        std::optional<std::string> posted;
+        std::string posted;
+        bool isString;
         const char* text;
-        const char* echo;
     } cases[] = {
-        {R"("{\"id\":7}")", R"({"id":7})", R"("{\"id\":7}")"},
-        {R"("")", "", R"("")"},
-        // A lone surrogate is U+FFFD for decoding; the echo keeps its escape.
-        {R"("a\ud800b")", "a\xEF\xBF\xBD" "b", R"("a\ud800b")"},
-        {"\"\xC3\xA7\\n\"", "\xC3\xA7\n", "\"\xC3\xA7\\n\""},
+        {R"("{\"id\":7}")", true, R"({"id":7})"},
+        {R"("")", true, ""},
+        {" \"ab\"\n", true, "ab"},
+        // A lone surrogate is U+FFFD for decoding.
+        {R"("a\ud800b")", true, "a\xEF\xBF\xBD" "b"},
+        {"\"\xC3\xA7\\n\"", true, "\xC3\xA7\n"},
         // Anything else counts as no text.
-        {std::nullopt, "", R"("")"},
-        {"plain", "", R"("")"},
-        {R"("a" "b")", "", R"("")"},
-        {R"("a)", "", R"("")"},
-        {"7", "", R"("")"},
+        {"plain", false, ""},
+        {R"("a" "b")", false, ""},
+        {R"("a)", false, ""},
+        {"\"a\"b\"", false, ""},
+        {"\"tab\there\"", false, ""},
+        {"\"\xC3\"", false, ""},
+        {"7", false, ""},
+        {"", false, ""},
     };
     for (const auto& c : cases) {
-        const PostedMessage message = readPostedMessage(c.posted);
-        EXPECT_EQ(message.text, c.text) << c.posted.value_or("(none)");
-        EXPECT_EQ(message.echo, c.echo) << c.posted.value_or("(none)");
+        std::string decoded;
+        const PostedText text = readPostedText(c.posted, decoded);
+        EXPECT_EQ(text.isString, c.isString) << c.posted;
+        EXPECT_EQ(text.text, c.text) << c.posted;
     }
+}
+
+TEST(PostedText, ATextWithoutEscapesIsNotCopied) {
+    const std::string posted = "\"" + std::string(1 << 20, 'a') + "\"";
+    std::string decoded;
+    const PostedText text = readPostedText(posted, decoded);
+    EXPECT_EQ(text.text.data(), posted.data() + 1);
+    EXPECT_EQ(text.text.size(), posted.size() - 2);
+    EXPECT_EQ(decoded.capacity(), std::string().capacity());
 }
