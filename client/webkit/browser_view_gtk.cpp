@@ -8,6 +8,7 @@
 #include "client/text/diagnostic.h"
 #include "client/bridge/bridge.h"
 #include "client/bridge/page_message.h"
+#include "client/webkit/new_windows_gtk.h"
 
 namespace {
 
@@ -108,10 +109,10 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 WebKitUserContentManager* pageScripts(Bridge& bridge) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_add_script(
-        content, webkit_user_script_new(standInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        content, webkit_user_script_new(mainWindowOnly(standInScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(
-        content, webkit_user_script_new(documentScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        content, webkit_user_script_new(mainWindowOnly(documentScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     g_signal_connect(content, "script-message-received::korvane", G_CALLBACK(onScriptMessage), &bridge);
     webkit_user_content_manager_register_script_message_handler(content, messageHandlerName);
