@@ -22,7 +22,7 @@ struct Download;
 struct Bar {
     GtkWindow* window = nullptr;
     std::vector<Download*> downloads;  // every one shown so far, in order
-    GtkWidget* revealer = nullptr;  // the bar, hidden until the first download
+    GtkWidget* strip = nullptr;  // the bar, hidden until the first download
     GtkWidget* items = nullptr;     // a box of one row per download
 };
 
@@ -126,7 +126,7 @@ void addRow(Download& item) {
     gtk_box_pack_start(GTK_BOX(item.bar->items), item.row, FALSE, FALSE, 0);
     item.bar->downloads.push_back(&item);
     gtk_widget_show_all(item.row);
-    gtk_widget_show(item.bar->revealer);
+    gtk_widget_show(item.bar->strip);
 }
 
 // The part file reserves a name of its own beside the final one; WebKit may write over it.
@@ -285,7 +285,7 @@ void onCloseBar(GtkButton*, gpointer data) {
         gtk_widget_destroy(item->row);
         item->row = nullptr;
     }
-    gtk_widget_hide(bar->revealer);
+    gtk_widget_hide(bar->strip);
 }
 
 gboolean onNavigation(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -305,29 +305,33 @@ GtkWidget* viewWithDownloadsBar(WebKitWebView* view, GtkWindow* window) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
 
-    bar->revealer = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_style_context_add_class(gtk_widget_get_style_context(bar->revealer), "downloads");
-    gtk_container_set_border_width(GTK_CONTAINER(bar->revealer), 6);
+    bar->strip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    // The theme's own background, not the window's, which is the intro's colour.
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, "box { background-color: @theme_bg_color; padding: 6px; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(bar->strip), GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
     bar->items = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18);
     gtk_container_add(GTK_CONTAINER(scroller), bar->items);
-    gtk_box_pack_start(GTK_BOX(bar->revealer), scroller, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(bar->strip), scroller, TRUE, TRUE, 0);
     GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_tooltip_text(close, "Close the downloads bar");
     gtk_widget_set_valign(close, GTK_ALIGN_START);
     g_signal_connect(close, "clicked", G_CALLBACK(onCloseBar), bar);
-    gtk_box_pack_end(GTK_BOX(bar->revealer), close, FALSE, FALSE, 0);
-    gtk_widget_show_all(bar->revealer);
-    gtk_widget_hide(bar->revealer);
-    gtk_widget_set_no_show_all(bar->revealer, TRUE);
+    gtk_box_pack_end(GTK_BOX(bar->strip), close, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar->strip);
+    gtk_widget_hide(bar->strip);
+    gtk_widget_set_no_show_all(bar->strip, TRUE);
 
     GtkWidget* separator = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
-    g_object_bind_property(bar->revealer, "visible", separator, "visible", G_BINDING_SYNC_CREATE);
+    g_object_bind_property(bar->strip, "visible", separator, "visible", G_BINDING_SYNC_CREATE);
     gtk_widget_set_no_show_all(separator, TRUE);
     gtk_box_pack_start(GTK_BOX(box), separator, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), bar->revealer, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), bar->strip, FALSE, FALSE, 0);
 
     g_signal_connect(webkit_web_view_get_context(view), "download-started", G_CALLBACK(onDownloadStarted), bar);
     return box;

@@ -11,10 +11,13 @@ FILL = "position:fixed;inset:0;display:block;font-size:40px"
 
 
 def open_site(test, run, timeout=30):
-    """Waits for the window and the intro; then the site's page "/" must report "home"."""
+    """Waits for the window and the intro; then the site's page "/" must report
+    "home" and show its white background."""
     run.wait_for_window()
     test.assertTrue(harness.wait_for_intro(run), run.describe())
     test.assertTrue(harness.CONTEXT.site.wait_for("home", timeout), "the site did not load; " + run.describe())
+    test.assertTrue(wait_until(lambda: run.grab(4, 4, 1, 1).pixel(0, 0) == (255, 255, 255), timeout, 0.05),
+                    "the site's page never showed; " + run.describe())
 
 
 def click_middle(window):
