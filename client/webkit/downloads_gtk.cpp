@@ -72,7 +72,7 @@ std::string siteOf(WebKitDownload* download) {
     GUri* parsed = uri != nullptr ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
     if (parsed == nullptr) return "this site";
     std::string site = g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "this site";
-    if (g_uri_get_port(parsed) > 0) site += ":" + std::to_string(g_uri_get_port(parsed));
+    if (g_uri_get_port(parsed) > 0) site.append(":").append(std::to_string(g_uri_get_port(parsed)));
     g_uri_unref(parsed);
     return site;
 }

@@ -16,7 +16,8 @@ const int defaultHeight = 768;
 
 struct Popup {
     GtkWindow* window = nullptr;
-    bool committed = false;  // a page has been shown
+    GtkWindow* openerWindow = nullptr;  // weak: null once that window is gone
+    bool committed = false;             // a page has been shown
 };
 
 const char popupKey[] = "korvane-popup";
@@ -60,7 +61,13 @@ void onReadyToShow(WebKitWebView* view, gpointer data) {
 // The page's own window.close(): a window a script opened may close itself.
 void onClose(WebKitWebView*, gpointer data) { gtk_widget_destroy(GTK_WIDGET(static_cast<Popup*>(data)->window)); }
 
-void deletePopup(gpointer data) { delete static_cast<Popup*>(data); }
+void deletePopup(gpointer data) {
+    auto* popup = static_cast<Popup*>(data);
+    if (popup->openerWindow != nullptr) {
+        g_object_remove_weak_pointer(G_OBJECT(popup->openerWindow), reinterpret_cast<gpointer*>(&popup->openerWindow));
+    }
+    delete popup;
+}
 
 // No browser menu, as in the main view, unless the developer settings are on.
 gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
@@ -87,6 +94,8 @@ WebKitWebView* newWindowView(WebKitWebView* opener, bool related, WebKitNavigati
     gtk_container_add(GTK_CONTAINER(popup->window), GTK_WIDGET(view));
     GtkWindow* openerWindow = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(opener)));
     if (gtk_widget_is_toplevel(GTK_WIDGET(openerWindow))) {
+        popup->openerWindow = openerWindow;
+        g_object_add_weak_pointer(G_OBJECT(openerWindow), reinterpret_cast<gpointer*>(&popup->openerWindow));
         GList* icons = gtk_window_get_icon_list(openerWindow);
         gtk_window_set_icon_list(popup->window, icons);
         g_list_free(icons);
@@ -125,9 +134,9 @@ GtkWidget* onCreate(WebKitWebView* opener, WebKitNavigationAction* action, gpoin
 void openNewWindows(WebKitWebView* view) { g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr); }
 
 // On a later turn of the loop: the view is still inside the signal that asked.
-void closeBlankPopup(WebKitWebView* view) {
+GtkWindow* closeBlankPopup(WebKitWebView* view) {
     Popup* popup = view != nullptr ? popupOf(view) : nullptr;
-    if (popup == nullptr || popup->committed) return;
+    if (popup == nullptr || popup->committed) return nullptr;
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer window) {
@@ -135,6 +144,7 @@ void closeBlankPopup(WebKitWebView* view) {
             return G_SOURCE_REMOVE;
         },
         g_object_ref(popup->window), g_object_unref);
+    return popup->openerWindow;
 }
 
 // window.top.opener may be read across origins, so a frame of a popup's page sees it too.

@@ -2,6 +2,7 @@
 // Links with a target, forms with a target and window.open(): each opens a
 // top-level window of its own, related to the view that asked for it.
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -11,8 +12,9 @@
 void openNewWindows(WebKitWebView* view);
 
 // Closes the window of a popup that has shown nothing yet, as when its address
-// turned into a download; any other view is left alone.
-void closeBlankPopup(WebKitWebView* view);
+// turned into a download or belongs to another program, and returns its
+// opener's window (null when that is gone); any other view is left alone, and null returned.
+GtkWindow* closeBlankPopup(WebKitWebView* view);
 
 // `script` made to do nothing in the documents of a window a script opened.
 // WebKit gives a window.open() popup the opener's page scripts, whatever user

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/text/diagnostic.h"
+#include "client/webkit/new_windows_gtk.h"
 #include "client/webkit/scheme_rules.h"
 
 namespace {
@@ -81,7 +82,7 @@ void ask(GtkWindow* window, const std::string& address, const std::string& schem
     gtk_widget_show(dialog);
 }
 
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action =
@@ -92,7 +93,10 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (use == AddressUse::View) return FALSE;
     // The page stays as it is, whatever the user answers.
     webkit_policy_decision_ignore(decision);
-    if (use == AddressUse::OtherProgram) ask(static_cast<GtkWindow*>(data), address, addressScheme(address));
+    // A window.open() popup for such an address would stay empty: it goes, and its opener's window asks.
+    GtkWindow* window = static_cast<GtkWindow*>(data);
+    if (GtkWindow* opener = closeBlankPopup(view)) window = opener;
+    if (use == AddressUse::OtherProgram) ask(window, address, addressScheme(address));
     return TRUE;
 }
 
