@@ -21,6 +21,7 @@ struct Popup {
 };
 
 const char popupKey[] = "korvane-popup";
+const char openingGestureKey[] = "korvane-opening-gesture";
 
 Popup* popupOf(WebKitWebView* view) { return static_cast<Popup*>(g_object_get_data(G_OBJECT(view), popupKey)); }
 
@@ -113,6 +114,24 @@ WebKitWebView* newWindowView(WebKitWebView* opener, bool related, WebKitNavigati
     return view;
 }
 
+// The view's first navigation is the link's, though loaded by the client: it
+// counts as the user's when the click was (a link to a file saves it unasked).
+// Runs after the view's own record of gestures, and once.
+void keepOpeningGesture(WebKitWebView* view, bool userGesture) {
+    auto* handler = new gulong(0);
+    *handler = g_signal_connect_data(
+        view, "decide-policy",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType type, gpointer data) {
+            if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+            auto* handler = static_cast<gulong*>(data);
+            noteUserGesture(view, g_object_get_data(G_OBJECT(view), openingGestureKey) != nullptr);
+            g_signal_handler_disconnect(view, *handler);
+            return FALSE;
+        }),
+        handler, [](gpointer data, GClosure*) { delete static_cast<gulong*>(data); }, G_CONNECT_DEFAULT);
+    g_object_set_data(G_OBJECT(view), openingGestureKey, userGesture ? GINT_TO_POINTER(1) : nullptr);
+}
+
 // window.open() and a form with a target get a view related to the opener:
 // WebKit loads the request into it, and window.opener works (so a sign-in
 // popup can post back). WebKit gives such a view the opener's page scripts
@@ -124,6 +143,7 @@ GtkWidget* onCreate(WebKitWebView* opener, WebKitNavigationAction* action, gpoin
         return GTK_WIDGET(newWindowView(opener, true, action));
     }
     WebKitWebView* view = newWindowView(opener, false, action);
+    keepOpeningGesture(view, webkit_navigation_action_is_user_gesture(action));
     webkit_web_view_load_request(view, webkit_navigation_action_get_request(action));
     onReadyToShow(view, popupOf(view));
     return nullptr;

@@ -63,8 +63,10 @@ def bar_shows(run):
 class Downloads(unittest.TestCase):
     def test_clicked_downloads_land_in_the_users_folder_with_unique_names(self):
         site = harness.CONTEXT.site
-        site.serve({"/": links('href="/files/report"', 'href="/files/notes" download="notes.txt"'),
+        site.serve({"/": links('href="/files/report"', 'href="/files/notes" download="notes.txt"',
+                               'href="/files/sheet" target="_blank"'),
                     "/files/report": attachment(REPORT, "report.pdf"),
+                    "/files/sheet": attachment(NOTES, "sheet.csv"),
                     "/files/notes": {"body": NOTES, "type": "text/plain"}})
         case = Case("downloads")
         with open(os.path.join(case.config, "user-dirs.dirs"), "w") as dirs:
@@ -74,19 +76,24 @@ class Downloads(unittest.TestCase):
         try:
             open_site(self, run)
             self.assertFalse(bar_shows(run), "a downloads bar before any download")
-            click_column(run, 0, 2)
+            click_column(run, 0, 3)
             self.assertTrue(wait_for_listing(folder, ["report.pdf"]), listing(folder))
             self.assertTrue(wait_until(lambda: bar_shows(run), 10), "no downloads bar")
-            click_column(run, 0, 2)
+            click_column(run, 0, 3)
             self.assertTrue(wait_for_listing(folder, ["report.pdf", "report (1).pdf"]), listing(folder))
-            click_column(run, 1, 2)
+            click_column(run, 1, 3)
             self.assertTrue(wait_for_listing(folder, ["report.pdf", "report (1).pdf", "notes.txt"]), listing(folder))
+            # A link to a file with target=_blank: saved unasked, and its empty window goes.
+            click_column(run, 2, 3)
+            self.assertTrue(wait_for_listing(folder, ["report.pdf", "report (1).pdf", "notes.txt", "sheet.csv"]),
+                            listing(folder))
             run.grab().save_png(harness.CONTEXT.artifact("downloads-bar.png"))
-            self.assertEqual(other_windows(run), [], "a clicked download was asked about")
+            self.assertTrue(wait_until(lambda: other_windows(run) == [], 10),
+                            "a clicked download was asked about, or its window stayed")
         finally:
             status = run.close()
-        self.assertEqual([content(folder, n) for n in ("report.pdf", "report (1).pdf", "notes.txt")],
-                         [REPORT, REPORT, NOTES])
+        self.assertEqual([content(folder, n) for n in ("report.pdf", "report (1).pdf", "notes.txt", "sheet.csv")],
+                         [REPORT, REPORT, NOTES, NOTES])
         self.assertEqual(listing(case.home), [".config", "Fetched"] if os.path.isdir(
             os.path.join(case.home, ".config")) else ["Fetched"], "written beside the Downloads folder")
         self.assertEqual(status, 0, run.describe())

@@ -22,6 +22,15 @@ report('home', {});
 MAIL_LINK["body"] = MAIL_LINK["body"].replace("<h1>site</h1>", '<a id="mail" href="%s">write to us</a>' % ADDRESS)
 
 
+# A button after the link, reached with Tab, that calls window.open() for the address.
+MAIL_LINK["body"] = MAIL_LINK["body"].replace("</body>", """<button id="open">open</button><script>
+document.getElementById('open').addEventListener('focus', () => report('focused', {}));
+document.getElementById('open').addEventListener('click', () => {
+  report('opened', { isNull: window.open('%s') === null });
+});
+</script></body>""" % ADDRESS)
+
+
 def install_recorder(case):
     """A mail program of the user's own that writes each address it is given on a line of a file."""
     record = os.path.join(case.folder, "recorded.txt")
