@@ -99,9 +99,8 @@ std::string numberedName(std::string_view name, int number) {
     const std::string suffix = " (" + std::to_string(number) + ")";
     const std::string_view extension = name.substr(dot);
     // Still within the length limit: the stem gives way to the number.
-    const std::size_t room = maxNameBytes > suffix.size() + extension.size()
-                                 ? maxNameBytes - suffix.size() - extension.size()
-                                 : 0;
+    const std::size_t room =
+        maxNameBytes > suffix.size() + extension.size() ? maxNameBytes - suffix.size() - extension.size() : 0;
     return cutUtf8(name.substr(0, dot), room) + suffix + std::string(extension);
 }
 

@@ -22,8 +22,8 @@ struct Download;
 struct Bar {
     GtkWindow* window = nullptr;
     std::vector<Download*> downloads;  // every one shown so far, in order
-    GtkWidget* strip = nullptr;  // the bar, hidden until the first download
-    GtkWidget* items = nullptr;     // a box of one row per download
+    GtkWidget* strip = nullptr;        // the bar, hidden until the first download
+    GtkWidget* items = nullptr;        // a box of one row per download
 };
 
 // One download, from WebKit's "download-started" to the end of its row in the bar.
@@ -32,8 +32,8 @@ struct Download {
     WebKitDownload* download = nullptr;  // a reference of its own
     bool userStarted = false;
     std::string folder;
-    std::string name;       // the final name in `folder`
-    std::string partPath;   // where WebKit writes it until it is complete
+    std::string name;      // the final name in `folder`
+    std::string partPath;  // where WebKit writes it until it is complete
     bool failed = false;
     bool finished = false;
     GtkWidget* row = nullptr;
@@ -173,9 +173,8 @@ void onAnswer(GtkDialog* dialog, int response, gpointer data) {
 // Asked first: the page started it without the user's click or key.
 void ask(Download& item) {
     const std::string site = siteOf(item.download);
-    GtkWidget* dialog = gtk_message_dialog_new(item.bar->window, dialogFlags,
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Save \xe2\x80\x9c%s\xe2\x80\x9d?",
-                                               item.name.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(item.bar->window, dialogFlags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                               "Save \xe2\x80\x9c%s\xe2\x80\x9d?", item.name.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s wants to save this file in %s.",
                                              site.c_str(), item.folder.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Don't Save", GTK_RESPONSE_CANCEL);
@@ -239,7 +238,8 @@ bool moveToFinalName(Download& item) {
             if (!exists(finalPath(item)) && g_rename(item.partPath.c_str(), finalPath(item).c_str()) == 0) return true;
             break;
         }
-        item.name = uniqueName(item.name, [&item](const std::string& name) { return exists(item.folder + "/" + name); });
+        item.name =
+            uniqueName(item.name, [&item](const std::string& name) { return exists(item.folder + "/" + name); });
         if (item.name.empty()) break;
     }
     g_unlink(item.partPath.c_str());

@@ -18,6 +18,7 @@ struct Popup {
     GtkWindow* window = nullptr;
     GtkWindow* openerWindow = nullptr;  // weak: null once that window is gone
     bool committed = false;             // a page has been shown
+    bool closing = false;
 };
 
 const char popupKey[] = "korvane-popup";
@@ -80,13 +81,11 @@ gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu*, GdkEvent*, WebKi
 // the page bridge belongs to the main view alone.
 WebKitWebView* newWindowView(WebKitWebView* opener, bool related, WebKitNavigationAction* action) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
-                                                        webkit_web_view_get_settings(opener), "user-content-manager",
-                                                        content, nullptr)
-                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                                        webkit_web_view_get_context(opener), "settings",
-                                                        webkit_web_view_get_settings(opener), "user-content-manager",
-                                                        content, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                               webkit_web_view_get_settings(opener), "user-content-manager", content, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_view_get_context(opener), "settings",
+                               webkit_web_view_get_settings(opener), "user-content-manager", content, nullptr));
     g_object_unref(content);
 
     auto* popup = new Popup;
@@ -156,7 +155,8 @@ void openNewWindows(WebKitWebView* view) { g_signal_connect(view, "create", G_CA
 // On a later turn of the loop: the view is still inside the signal that asked.
 GtkWindow* closeBlankPopup(WebKitWebView* view) {
     Popup* popup = view != nullptr ? popupOf(view) : nullptr;
-    if (popup == nullptr || popup->committed) return nullptr;
+    if (popup == nullptr || popup->committed || popup->closing) return nullptr;
+    popup->closing = true;
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer window) {

@@ -30,7 +30,8 @@ std::string shownAddress(const std::string& address) {
 }
 
 void launch(const Request& request) {
-    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(request.window)));
+    GdkAppLaunchContext* context =
+        gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(request.window)));
     GList* addresses = g_list_append(nullptr, const_cast<char*>(request.address.c_str()));
     GError* error = nullptr;
     if (!g_app_info_launch_uris(request.program, addresses, G_APP_LAUNCH_CONTEXT(context), &error)) {
@@ -55,22 +56,20 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
 // "Open in <program>" (Enter) or Cancel (Escape); with no program, a dialog that says so.
 void ask(GtkWindow* window, const std::string& address, const std::string& scheme) {
     if (g_object_get_data(G_OBJECT(window), dialogOpenKey) != nullptr) return;
-    auto* request = new Request{address, g_app_info_get_default_for_uri_scheme(scheme.c_str()),
-                                GTK_WINDOW(g_object_ref(window))};
+    auto* request =
+        new Request{address, g_app_info_get_default_for_uri_scheme(scheme.c_str()), GTK_WINDOW(g_object_ref(window))};
     GtkWidget* dialog;
     if (request->program != nullptr) {
         const std::string program = g_app_info_get_display_name(request->program);
-        dialog = gtk_message_dialog_new(window, dialogFlags,
-                                        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Open this address in %s?",
-                                        program.c_str());
+        dialog = gtk_message_dialog_new(window, dialogFlags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                        "Open this address in %s?", program.c_str());
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
         const std::string open = "_Open in " + program;
         gtk_dialog_add_button(GTK_DIALOG(dialog), open.c_str(), GTK_RESPONSE_ACCEPT);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     } else {
-        dialog = gtk_message_dialog_new(window, dialogFlags, GTK_MESSAGE_INFO,
-                                        GTK_BUTTONS_NONE, "No program on this computer opens %s: addresses.",
-                                        scheme.c_str());
+        dialog = gtk_message_dialog_new(window, dialogFlags, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
+                                        "No program on this computer opens %s: addresses.", scheme.c_str());
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
     }
@@ -82,7 +81,8 @@ void ask(GtkWindow* window, const std::string& address, const std::string& schem
     gtk_widget_show(dialog);
 }
 
-gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action =

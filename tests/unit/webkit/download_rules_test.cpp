@@ -22,7 +22,9 @@ TEST(DownloadRules, SafeFileName) {
         {"", "download"},
         {"   ", "download"},
         {" . hidden", "hidden"},
-        {"a\nb\tc\x7f" "d.txt", "abcd.txt"},
+        {"a\nb\tc\x7f"
+         "d.txt",
+         "abcd.txt"},
         {"trailing. . ", "trailing"},
         {"caf\xc3\xa9 menu.html", "caf\xc3\xa9 menu.html"},
         {longStem + ".tar.gz", std::string(252, 'a') + ".gz"},
@@ -69,7 +71,7 @@ TEST(DownloadRules, DownloadsFolder) {
          "/home/ann", "/home/ann/T\"x"},
         {"XDG_DOWNLOAD_DIR=\"/data/incoming/\"", "/home/ann", "/data/incoming"},
         {"  XDG_DOWNLOAD_DIR = \"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/home/ann", "/home/ann/b"},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "/home/ann", "/home/ann/Downloads"},   // turned off: never HOME
+        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "/home/ann", "/home/ann/Downloads"},  // turned off: never HOME
         {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", "/home/ann/", "/home/ann/Downloads"},
         {"XDG_DOWNLOAD_DIR=\"/home/ann\"\n", "/home/ann", "/home/ann/Downloads"},
         {"XDG_DOWNLOAD_DIR=\"Downloads\"\n", "/home/ann", "/home/ann/Downloads"},  // neither absolute nor $HOME
