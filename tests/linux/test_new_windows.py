@@ -100,6 +100,10 @@ class NewWindows(unittest.TestCase):
                              (47614, False, {"external": None, "webview": "undefined"}))
             self.assertTrue(wait_until(lambda: run.screen.text_property(popup, "_NET_WM_NAME") == "Sign in", 10))
             self.assertEqual(run.screen.rectangle(popup)[2:], (1024, 768))
+            def popup_image():
+                return run.screen.image(*run.screen.rectangle(popup))
+            self.assertTrue(wait_until(lambda: popup_image().pixel(4, 4) == (255, 255, 255), 15), "the page never showed")
+            popup_image().save_png(harness.CONTEXT.artifact("popup.png"))
             run.screen.close(popup)
             self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the popup did not close")
             self.assertIsNone(run.process.poll(), "closing the popup ended the client")
