@@ -8,6 +8,7 @@
 #include "client/assets.h"
 #include "client/intro.h"
 #include "client/guarded.h"
+#include "client/single_instance_gtk.h"
 #include "client/webkit/browser_view_gtk.h"
 #include "client/webkit/downloads_gtk.h"
 #include "client/webkit/view_behaviours_gtk.h"
@@ -87,6 +88,7 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (window == nullptr) return {nullptr, OpenFailure::NoWindow};
     self->window = GTK_WINDOW(window);
+    bringForwardOnLaterStarts(self->window);
 
     gtk_window_set_title(self->window, settings.title.c_str());
     const WindowSize size = outerSize(settings.width, settings.height);
