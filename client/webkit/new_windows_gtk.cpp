@@ -131,16 +131,30 @@ void keepOpeningGesture(WebKitWebView* view, bool userGesture) {
     g_object_set_data(G_OBJECT(view), openingGestureKey, userGesture ? GINT_TO_POINTER(1) : nullptr);
 }
 
-// window.open() and a form with a target get a view related to the opener:
+// A link's window has no opener in any browser (target=_blank implies
+// noopener), nor has a form's; a form sent with GET is its address alone, so
+// the client can load it again itself. A form sent with POST keeps its body
+// only in the view WebKit loads it into.
+bool opensWithoutOpener(WebKitNavigationAction* action) {
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return true;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: {
+        const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
+        return method == nullptr || g_ascii_strcasecmp(method, "GET") == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+// window.open() and a form sent with POST get a view related to the opener:
 // WebKit loads the request into it, and window.opener works (so a sign-in
 // popup can post back). WebKit gives such a view the opener's page scripts
-// whatever its own user content manager holds, so a link, which has no
-// opener in any browser (target=_blank implies noopener), opens in a view of
-// its own instead, unrelated, that loads the link's address itself.
+// whatever its own user content manager holds, so a link or a GET form opens
+// in a view of its own instead, unrelated, that loads the address itself.
 GtkWidget* onCreate(WebKitWebView* opener, WebKitNavigationAction* action, gpointer) {
-    if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-        return GTK_WIDGET(newWindowView(opener, true, action));
-    }
+    if (!opensWithoutOpener(action)) return GTK_WIDGET(newWindowView(opener, true, action));
     WebKitWebView* view = newWindowView(opener, false, action);
     keepOpeningGesture(view, webkit_navigation_action_is_user_gesture(action));
     webkit_web_view_load_request(view, webkit_navigation_action_get_request(action));

@@ -1,14 +1,14 @@
 """Pages opening windows: window.open() from a click opens a popup of the
 client that keeps its opener, is sized from its features, titled by its page,
-posts back and closes itself; a target=_blank link of the other origin opens
-one without an opener that the user closes. Neither has the page bridge, and
+posts back and closes itself; a target=_blank link or GET form of the other
+origin opens one without an opener that the user closes. Neither has the page bridge, and
 the main window ignores the page's window.close()."""
 
 import unittest
 
 import harness
 from harness import Case, Run
-from local_site import OTHER_URL, page
+from local_site import OTHER_URL, SITE_URL, page
 from browsing import FILL, click_middle, open_site, other_windows, wait_for_other_window
 from waiting import wait_until
 
@@ -48,9 +48,17 @@ report('popup', { marker: String(window.popupMarker), opener: window.opener !== 
   });
 """)
 
-BLANK_LINK = page("report('home', {});", head="<style>#open{%s}</style>" % FILL)
-BLANK_LINK["body"] = BLANK_LINK["body"].replace(
-    "<h1>site</h1>", '<a id="open" href="%spopup" target="_blank">news</a>' % OTHER_URL)
+def blank_target(element):
+    """A page whose only element fills it, opening the other origin's /popup in a new window."""
+    home = page("report('home', {});", head="<style>#open{%s;background:#fff;border:0}</style>" % FILL)
+    home["body"] = home["body"].replace("<h1>site</h1>", element % (OTHER_URL + "popup"))
+    return home
+
+
+BLANK_TARGETS = [
+    ("link", blank_target('<a id="open" href="%s" target="_blank">news</a>')),
+    ("form", blank_target('<form action="%s" method="get" target="_blank"><button id="open">go</button></form>')),
+]
 
 
 class NewWindows(unittest.TestCase):
@@ -75,7 +83,7 @@ class NewWindows(unittest.TestCase):
             with site.lock:
                 site.routes["/close-now"] = {"body": "", "type": "text/plain"}
             posted = site.wait_for("posted", 10)
-            self.assertEqual([(r["data"], r["origin"]) for r in posted], [("signed in", harness_site_origin())])
+            self.assertEqual([(r["data"], r["origin"]) for r in posted], [("signed in", SITE_URL.rstrip("/"))])
             self.assertTrue(site.wait_for("popup-closed", 15), "the opener never saw the popup closed")
             self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the popup's window stays")
             self.assertTrue(site.wait_for("after-close", 10), run.describe())
@@ -86,36 +94,37 @@ class NewWindows(unittest.TestCase):
         self.assertEqual(status, 0, run.describe())
         self.assertEqual(run.diagnostics(), [])
 
-    def test_blank_link_of_another_origin_has_no_opener_and_the_user_closes_it(self):
+    def test_blank_targets_of_another_origin_have_no_opener_and_the_user_closes_them(self):
         site = harness.CONTEXT.site
-        site.serve({"/": BLANK_LINK, "/popup": POPUP})
-        run = Run(Case("blank"), "blank")
-        try:
-            open_site(self, run)
-            click_middle(run.window)
-            popup = wait_for_other_window(self, run)
-            seen = site.wait_for("popup", 15)
-            self.assertTrue(seen, run.describe())
-            self.assertEqual((seen[0]["port"], seen[0]["opener"], seen[0]["bridge"]),
-                             (47614, False, {"external": None, "webview": "undefined"}))
-            self.assertTrue(wait_until(lambda: run.screen.text_property(popup, "_NET_WM_NAME") == "Sign in", 10))
-            self.assertEqual(run.screen.rectangle(popup)[2:], (1024, 768))
-            def popup_image():
-                return run.screen.image(*run.screen.rectangle(popup))
-            self.assertTrue(wait_until(lambda: popup_image().pixel(4, 4) == (255, 255, 255), 15), "the page never showed")
-            popup_image().save_png(harness.CONTEXT.artifact("popup.png"))
-            run.screen.close(popup)
-            self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the popup did not close")
-            self.assertIsNone(run.process.poll(), "closing the popup ended the client")
-            self.assertEqual([w.id for w in run.screen.windows_of(run.pid)], [run.window.id])
-        finally:
-            status = run.close()
-        self.assertEqual(status, 0, run.describe())
-        self.assertEqual(run.diagnostics(), [])
+        for name, home in BLANK_TARGETS:
+            with self.subTest(name):
+                site.serve({"/": home, "/popup": POPUP})
+                run = Run(Case("blank"), "blank-" + name)
+                try:
+                    open_site(self, run)
+                    click_middle(run.window)
+                    popup = wait_for_other_window(self, run)
+                    seen = site.wait_for("popup", 15)
+                    self.assertTrue(seen, run.describe())
+                    self.assertEqual((seen[0]["port"], seen[0]["opener"], seen[0]["bridge"]),
+                                     (47614, False, {"external": None, "webview": "undefined"}))
+                    self.assertTrue(wait_until(lambda: run.screen.text_property(popup, "_NET_WM_NAME") == "Sign in",
+                                               10))
+                    self.assertEqual(run.screen.rectangle(popup)[2:], (1024, 768))
 
-
-def harness_site_origin():
-    return "http://127.0.0.1:47613"
+                    def popup_image():
+                        return run.screen.image(*run.screen.rectangle(popup))
+                    self.assertTrue(wait_until(lambda: popup_image().pixel(4, 4) == (255, 255, 255), 15),
+                                    "the page never showed")
+                    popup_image().save_png(harness.CONTEXT.artifact("popup-%s.png" % name))
+                    run.screen.close(popup)
+                    self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the popup did not close")
+                    self.assertIsNone(run.process.poll(), "closing the popup ended the client")
+                    self.assertEqual([w.id for w in run.screen.windows_of(run.pid)], [run.window.id])
+                finally:
+                    status = run.close()
+                self.assertEqual(status, 0, run.describe())
+                self.assertEqual(run.diagnostics(), [])
 
 
 if __name__ == "__main__":
