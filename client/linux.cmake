@@ -11,6 +11,10 @@ add_library(korvane_gtk STATIC
   text/diagnostic_posix.cpp
   webkit/browser_view_gtk.cpp
   webkit/page_bridge_gtk.cpp
+  webkit/downloads_gtk.cpp
+  webkit/new_windows_gtk.cpp
+  webkit/other_programs_gtk.cpp
+  webkit/view_behaviours_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

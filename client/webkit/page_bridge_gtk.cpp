@@ -9,6 +9,7 @@
 #include "client/guarded.h"
 #include "client/text/diagnostic.h"
 #include "client/webkit/message_parts.h"
+#include "client/webkit/new_windows_gtk.h"
 
 namespace {
 
@@ -186,9 +187,10 @@ void addScript(WebKitUserContentManager* content, const char* source, WebKitUser
 void connectPageBridge(WebKitWebView* view, std::function<void(Task)> postTask) {
     auto* bridge = new PageBridge{view, std::move(postTask), std::nullopt};  // lives as long as the process
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-    addScript(content, relayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, bridgeWorld);
-    addScript(content, standInScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
-    addScript(content, documentScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
+    // WebKit hands a window.open() popup these scripts too: there they do nothing.
+    addScript(content, mainWindowOnly(relayScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, bridgeWorld);
+    addScript(content, mainWindowOnly(standInScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
+    addScript(content, mainWindowOnly(documentScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
     g_signal_connect(content, "script-message-received::korvane", G_CALLBACK(onScriptMessage), bridge);
     webkit_user_content_manager_register_script_message_handler_in_world(content, messageHandlerName, bridgeWorld);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), bridge);

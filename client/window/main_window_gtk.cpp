@@ -10,6 +10,8 @@
 #include "client/guarded.h"
 #include "client/single_instance_gtk.h"
 #include "client/webkit/browser_view_gtk.h"
+#include "client/webkit/downloads_gtk.h"
+#include "client/webkit/view_behaviours_gtk.h"
 #include "client/window/main_window.h"
 
 struct MainWindow::Native {
@@ -110,7 +112,8 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     self->view = createBrowserView(viewSettings);
     if (self->view == nullptr) return {nullptr, OpenFailure::NoBrowserView};
 
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view));
+    gtk_container_add(GTK_CONTAINER(window), viewWithDownloadsBar(self->view, self->window));
+    attachViewBehaviours(self->view, self->window);
     // The view is the window's focus widget, so the page has the keyboard
     // focus when the window shows and whenever the window is activated again.
     if (settings.focusOnActivation) gtk_widget_grab_focus(GTK_WIDGET(self->view));

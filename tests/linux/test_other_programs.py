@@ -1,0 +1,123 @@
+"""Addresses for other programs: a mailto: link leaves the page as it is and,
+after a dialog transient for the window (Escape cancels, Enter opens), goes
+to the desktop's program for the scheme, here a stand-in desktop entry in the
+user's private data folder that records its argument; with no program for the
+scheme the dialog says so and launches nothing."""
+
+import os
+import unittest
+
+import harness
+from harness import Case, Run
+from local_site import page
+from browsing import FILL, click_middle, open_site, other_windows, press, transient_for, wait_for_other_window
+from waiting import wait_until
+
+ADDRESS = "mailto:someone@example.com?subject=Hi%20there"
+
+MAIL_LINK = page("""
+addEventListener('pagehide', () => report('left', {}));
+report('home', {});
+""", head="<style>#mail{%s}</style>" % FILL)
+MAIL_LINK["body"] = MAIL_LINK["body"].replace("<h1>site</h1>", '<a id="mail" href="%s">write to us</a>' % ADDRESS)
+
+
+# A button after the link, reached with Tab, that calls window.open() for the address.
+MAIL_LINK["body"] = MAIL_LINK["body"].replace("</body>", """<button id="open">open</button><script>
+document.getElementById('open').addEventListener('focus', () => report('focused', {}));
+document.getElementById('open').addEventListener('click', () => {
+  report('opened', { isNull: window.open('%s') === null });
+});
+</script></body>""" % ADDRESS)
+
+
+def install_recorder(case):
+    """A mail program of the user's own that writes each address it is given on a line of a file."""
+    record = os.path.join(case.folder, "recorded.txt")
+    script = os.path.join(case.folder, "record-address")
+    with open(script, "w") as out:
+        out.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
+    os.chmod(script, 0o755)
+    applications = os.path.join(case.data, "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "recorder.desktop"), "w") as entry:
+        entry.write("[Desktop Entry]\nType=Application\nName=Recorder Mail\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/mailto;\n" % script)
+    with open(os.path.join(case.config, "mimeapps.list"), "w") as defaults:
+        defaults.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
+    return record
+
+
+def recorded(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as source:
+        return source.read().splitlines()
+
+
+def start(case, name):
+    """The client with no system-wide programs (XDG_DATA_DIRS names a copy of
+    /usr/share made of links, without its applications folder) and a session bus of its own."""
+    system = os.path.join(case.folder, "system-data")
+    os.makedirs(system)
+    for name in os.listdir("/usr/share"):
+        if name != "applications":
+            os.symlink(os.path.join("/usr/share", name), os.path.join(system, name))
+    bus = harness.session_bus(os.path.join(case.folder, "bus"))
+    return Run(case, name, XDG_DATA_DIRS=system, **bus.env())
+
+
+class OtherPrograms(unittest.TestCase):
+    def test_mailto_asks_then_hands_the_address_to_the_users_program(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": MAIL_LINK})
+        case = Case("mailto")
+        record = install_recorder(case)
+        run = start(case, "mailto")
+        try:
+            open_site(self, run)
+            click_middle(run.window)
+            dialog = wait_for_other_window(self, run)
+            self.assertEqual(transient_for(dialog), run.window.id)
+            run.grab().save_png(harness.CONTEXT.artifact("other-program-asked.png"))
+            press(dialog, "Escape")
+            self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the dialog stays after Escape")
+
+            click_middle(run.window)
+            dialog = wait_for_other_window(self, run)
+            press(dialog, "Return")
+            self.assertTrue(wait_until(lambda: recorded(record), 20), "the program never got the address")
+            self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the dialog stays after Enter")
+            # Cancelled once, opened once: one address, whole.
+            self.assertEqual(recorded(record), [ADDRESS])
+            self.assertEqual(run.grab(4, 4, 1, 1).pixel(0, 0), (255, 255, 255), "the page was replaced")
+            self.assertEqual(site.got("left"), [], "the page was left")
+        finally:
+            status = run.close()
+        self.assertEqual(len(site.visits("/")), 1)
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+    def test_with_no_program_for_the_scheme_the_dialog_says_so(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": MAIL_LINK})
+        case = Case("nomail")
+        run = start(case, "nomail")
+        try:
+            open_site(self, run)
+            click_middle(run.window)
+            dialog = wait_for_other_window(self, run)
+            self.assertEqual(transient_for(dialog), run.window.id)
+            run.grab().save_png(harness.CONTEXT.artifact("other-program-none.png"))
+            press(dialog, "Return")
+            self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the dialog stays after Enter")
+            self.assertEqual(run.grab(4, 4, 1, 1).pixel(0, 0), (255, 255, 255), "the page was replaced")
+            self.assertEqual(site.got("left"), [], "the page was left")
+        finally:
+            status = run.close()
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
