@@ -42,7 +42,9 @@ const char standInScript[] =
     "Object.defineProperty(window.chrome,'webview',{value:webview,enumerable:true});"
     "})();";
 
-// The relay, in the client's world of the top-level document: hands the text
+// The relay, in the client's world of the top-level document: holds what the
+// page posts until the host opens it (only the main view's relay is opened),
+// then hands the text
 // to the host, a long one in parts of at most 1 MiB of code units (none
 // splitting a surrogate pair) after a header, so WebKit never copies one
 // string of the whole size between the processes. Anything but a JSON string
@@ -66,8 +68,19 @@ const char relayScript[] =
     "let at=0;"
     "for(const end of ends){host.postMessage(text.slice(at,end));at=end;}"
     "};"
-    "window.addEventListener('korvane-post',event=>{event.stopImmediatePropagation();send(event.detail);},true);"
+    "const held=[];let open=false;"
+    "Object.defineProperty(window,'korvaneHostOpen',{value:()=>{if(open)return;open=true;"
+    "for(const text of held.splice(0))send(text);}});"
+    "window.addEventListener('korvane-post',event=>{event.stopImmediatePropagation();"
+    "if(open)send(event.detail);else held.push(event.detail);},true);"
     "})();";
+
+// Sent to the client's world of the main view's document: WebKit gives a
+// window.open() popup the main view's scripts and message handler too, so the
+// relay holds what its page posts until the host opens it, and the host opens
+// only the main view's. Each document's relay is opened when it commits, and
+// again when it has loaded should the first come before the relay was there.
+const char openRelayScript[] = "if(window.korvaneHostOpen)window.korvaneHostOpen()";
 
 // Run with the echo's JSON string literal as the argument `message`, never spliced into the source.
 const char echoScript[] =
@@ -166,8 +179,10 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, g
     dropParts(*static_cast<PageBridge*>(data));
 }
 
-void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) dropParts(*static_cast<PageBridge*>(data));
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)
+        webkit_web_view_evaluate_javascript(view, openRelayScript, -1, bridgeWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 // `world` is the client's world's name, or null for the page's own.

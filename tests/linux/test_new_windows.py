@@ -48,6 +48,33 @@ report('popup', { marker: String(window.popupMarker), opener: window.opener !== 
   });
 """)
 
+# A main page that hears the host's echo and replies, and opens a popup on a click.
+HOST_LISTENER = page("""
+window._rpc = { 5: { resolve: () => report('reply', {}) } };
+window.chrome.webview.addEventListener('message', (e) => report('echo', { data: String(e.data) }));
+document.getElementById('open').addEventListener('click', (e) => {
+  e.preventDefault();
+  window.open('/disown', 'other', 'width=400,height=300');
+});
+report('home', {});
+""", head="<style>#open{%s}</style>" % FILL).copy()
+HOST_LISTENER["body"] = HOST_LISTENER["body"].replace("<h1>site</h1>", '<a id="open" href="#">open</a>')
+
+# Cuts itself off from its opener, so the next document has none, then goes on.
+DISOWN = page("window.opener = null; location.replace('/cut-off');")
+
+# With no opener left, tries every way to the host it can find.
+CUT_OFF = page("""
+const tried = { opener: window.opener === null ? 'none' : 'some', webview: typeof (window.chrome && window.chrome.webview),
+                external: typeof (window.external && window.external.invoke), webkit: typeof window.webkit };
+try { window.chrome.webview.postMessage('{"id":5}'); } catch (e) {}
+try { window.external.invoke('not json'); } catch (e) {}
+for (const detail of ['"{\\"id\\":5}"', '"not json"'])
+  document.dispatchEvent(new CustomEvent('korvane-post', { detail: detail }));
+report('cut-off', tried);
+""")
+
+
 def blank_target(element):
     """A page whose only element fills it, opening the other origin's /popup in a new window."""
     home = page("report('home', {});", head="<style>#open{%s;background:#fff;border:0}</style>" % FILL)
@@ -89,6 +116,24 @@ class NewWindows(unittest.TestCase):
             self.assertTrue(site.wait_for("after-close", 10), run.describe())
             self.assertIsNone(run.process.poll(), "the main window closed on the page's window.close()")
             self.assertEqual([w.id for w in run.screen.windows_of(run.pid)], [run.window.id])
+        finally:
+            status = run.close()
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+    def test_a_popup_that_cuts_off_its_opener_still_never_reaches_the_host(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": HOST_LISTENER, "/disown": DISOWN, "/cut-off": CUT_OFF})
+        run = Run(Case("disown"), "disown")
+        try:
+            open_site(self, run)
+            click_middle(run.window)
+            wait_for_other_window(self, run)
+            tried = site.wait_for("cut-off", 15)
+            self.assertTrue(tried, run.describe())
+            self.assertEqual(tried[0]["opener"], "none")
+            # Whatever the popup's page got, the main page hears nothing and the host writes nothing.
+            self.assertEqual(site.wait_for("echo", 3) + site.got("reply"), [], run.describe())
         finally:
             status = run.close()
         self.assertEqual(status, 0, run.describe())
