@@ -9,6 +9,10 @@ add_library(korvane_gtk STATIC
   start_failure_gtk.cpp
   text/diagnostic_posix.cpp
   webkit/browser_view_gtk.cpp
+  webkit/desktop_notifications_gtk.cpp
+  webkit/permission_prompt_gtk.cpp
+  webkit/site_features_gtk.cpp
+  webkit/site_permissions_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

@@ -8,6 +8,7 @@
 #include "client/text/diagnostic.h"
 #include "client/bridge/bridge.h"
 #include "client/bridge/page_message.h"
+#include "client/webkit/site_features_gtk.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ WebKitWebContext* webContext(const BrowserViewSettings& settings) {
                                                  cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     webkit_web_context_set_sandbox_enabled(context, TRUE);  // before the first web process starts
+    startSiteFeatures(context, settings.profileFolder);
     return context;
 }
 
@@ -138,8 +140,10 @@ WebKitWebView* createBrowserView(const BrowserViewSettings& settings) {
 
     WebKitWebContext* context = webContext(settings);
     WebKitUserContentManager* content = pageScripts(*bridge);
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    WebKitWebsitePolicies* policies = siteWebsitePolicies();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "website-policies", policies, nullptr));
+    g_object_unref(policies);
     bridge->view = view;
 
     webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), settings.developerSwitch);
