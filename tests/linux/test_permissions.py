@@ -139,7 +139,11 @@ class BlockedAndEscaped(unittest.TestCase):
         again = Run(case, "again", **bus.env())
         try:
             home = open_site(again)
-            self.assertEqual(home and home["permission"], "denied", again.describe())
+            # WebKit shows a denial to a page only once it asked in this run;
+            # its request is then refused at once, without a dialog.
+            self.assertIn(home and home["permission"], ("default", "denied"), again.describe())
+            click_page(again)
+            self.assertEqual([r["answer"] for r in site.wait_for("answer", 20)], ["denied"])
             self.assertEqual(dialogs(again), [])
         finally:
             again.close()
@@ -147,10 +151,14 @@ class BlockedAndEscaped(unittest.TestCase):
 
     def test_escape_blocks_once_and_a_reload_asks_again(self):
         site = harness.CONTEXT.site
-        site.serve({"/": page(NOTIFY_SCRIPT + """
+        # The first answer reloads the page.
+        site.serve({"/": page("""
+report('home', { permission: Notification.permission });
 addEventListener('click', () => {
-  if (sessionStorage.getItem('reloaded')) return;
-  Notification.requestPermission().then(() => { sessionStorage.setItem('reloaded', '1'); location.reload(); });
+  Notification.requestPermission().then((answer) => {
+    report('answer', { answer: answer });
+    if (!sessionStorage.getItem('reloaded')) { sessionStorage.setItem('reloaded', '1'); location.reload(); }
+  });
 });
 """)})
         case = Case("notify-escape")
@@ -162,10 +170,10 @@ addEventListener('click', () => {
             self.assertIsNotNone(first, run.describe())
             self.assertTrue(answer(run, first, "Escape"))
             self.assertEqual(site.wait_for("answer", 20)[0]["answer"], "denied")
-            # The page reloads itself once it has its answer.
             reloaded = site.wait_for("home", 30, count=2)
             self.assertEqual(len(reloaded), 2, run.describe())
-            self.assertEqual(reloaded[1]["permission"], "default")
+            # WebKit itself reads the refusal back as "denied" for the rest of
+            # the run; a new request is still asked.
             click_page(run)
             second = wait_for_dialog(run, not_these=(first[0].id,))
             self.assertIsNotNone(second, "not asked again after Escape and a reload")
