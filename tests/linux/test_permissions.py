@@ -118,6 +118,29 @@ class AllowedNotifications(unittest.TestCase):
         self.assertEqual(self.status_again, 0, self.again.describe())
 
 
+class WithoutANotificationService(unittest.TestCase):
+    def test_nothing_breaks(self):
+        site = harness.CONTEXT.site
+        for name in ("no session bus", "a bus without the service"):
+            with self.subTest(name):
+                site.serve({"/": page(NOTIFY_SCRIPT + "setTimeout(() => report('after', {}), 500);")})
+                case = Case("no-service")
+                path = answers_file(case)
+                os.makedirs(os.path.dirname(path))
+                with open(path, "w") as target:
+                    target.write(SITE + " notifications allow\n")
+                env = harness.session_bus(os.path.join(case.folder, "bus")).env() if "bus" in name else {}
+                run = Run(case, "no-service", **env)
+                try:
+                    home = open_site(run)
+                    self.assertEqual(home and home["permission"], "granted", run.describe())
+                    self.assertTrue(site.wait_for("after", 20), "the page stopped after its notification")
+                finally:
+                    status = run.close()
+                self.assertEqual(status, 0, run.describe())
+                self.assertEqual(run.diagnostics(), [])
+
+
 class BlockedAndEscaped(unittest.TestCase):
     def test_block_is_kept_and_nothing_is_shown(self):
         site = harness.CONTEXT.site
