@@ -11,6 +11,7 @@ import harness
 from harness import Case, Run
 from local_site import OTHER_URL, page
 from notification_service import NotificationService
+from waiting import wait_until
 from site_asks import answer, answer_lines, answers_file, click_page, dialogs, open_site, wait_for_dialog
 
 SITE = "http://127.0.0.1:47613"
@@ -172,7 +173,7 @@ class BlockedAndEscaped(unittest.TestCase):
             again.close()
         self.assertEqual(service.calls("Notify"), [])
 
-    def test_escape_blocks_once_and_a_reload_asks_again(self):
+    def test_escape_or_closing_blocks_once_and_a_reload_asks_again(self):
         site = harness.CONTEXT.site
         # The first answer reloads the page.
         site.serve({"/": page("""
@@ -201,7 +202,10 @@ addEventListener('click', () => {
             second = wait_for_dialog(run, not_these=(first[0].id,))
             self.assertIsNotNone(second, "not asked again after Escape and a reload")
             self.assertEqual(second[1], SITE + " wants to show notifications")
-            self.assertTrue(answer(run, second, "Escape"))
+            # Closed as a window manager closes it: once again, nothing kept.
+            run.screen.close(second[0])
+            self.assertTrue(wait_until(lambda: dialogs(run) == [], 20), "closing left the dialog")
+            self.assertEqual([r["answer"] for r in site.wait_for("answer", 20, count=2)], ["denied", "denied"])
         finally:
             self.assertEqual(run.close(), 0, run.describe())
         self.assertEqual(answer_lines(case), [])
