@@ -16,8 +16,7 @@ std::optional<PermissionAnswer> answerFromWord(std::string_view word) {
     return std::nullopt;
 }
 
-std::optional<PermissionAnswer> lookUp(const PermissionAnswers& answers, std::string_view origin,
-                                       SitePermission kind) {
+std::optional<PermissionAnswer> lookUp(const PermissionAnswers& answers, std::string_view origin, SitePermission kind) {
     const auto found = answers.byOriginAndKind.find({std::string(origin), kind});
     if (found == answers.byOriginAndKind.end()) return std::nullopt;
     return found->second;
@@ -58,8 +57,7 @@ std::optional<PermissionAnswer> rememberedAnswer(const PermissionAnswers& answer
     return std::nullopt;
 }
 
-void rememberAnswer(PermissionAnswers& answers, std::string_view origin, SitePermission kind,
-                    PermissionAnswer answer) {
+void rememberAnswer(PermissionAnswers& answers, std::string_view origin, SitePermission kind, PermissionAnswer answer) {
     if (kind == SitePermission::MicrophoneAndCamera) {
         rememberAnswer(answers, origin, SitePermission::Microphone, answer);
         rememberAnswer(answers, origin, SitePermission::Camera, answer);

@@ -51,9 +51,10 @@ void finish(GtkWidget* dialog, PromptAnswer given, bool destroyDialog) {
 }
 
 void onResponse(GtkDialog* dialog, gint response, gpointer) {
-    finish(GTK_WIDGET(dialog), response == responseAllow   ? PromptAnswer::Allow
-                               : response == responseBlock ? PromptAnswer::Block
-                                                           : PromptAnswer::BlockOnce,
+    finish(GTK_WIDGET(dialog),
+           response == responseAllow   ? PromptAnswer::Allow
+           : response == responseBlock ? PromptAnswer::Block
+                                       : PromptAnswer::BlockOnce,
            true);
 }
 

@@ -11,7 +11,8 @@ namespace {
 void startSpellChecking(WebKitWebContext* context) {
     const char* language = g_getenv("LANGUAGE");
     const char* lang = g_getenv("LANG");
-    std::vector<std::string> languages = spellingLanguages(language != nullptr ? language : "", lang != nullptr ? lang : "");
+    std::vector<std::string> languages =
+        spellingLanguages(language != nullptr ? language : "", lang != nullptr ? lang : "");
     std::vector<const char*> names;
     for (const std::string& name : languages) names.push_back(name.c_str());
     names.push_back(nullptr);

@@ -21,7 +21,8 @@ constexpr std::array<KindNames, 10> kinds = {{
     {SitePermission::DisplayCapture, "display-capture", "see and record your screen"},
     {SitePermission::DeviceInfo, "device-info", "see the names of your microphones and cameras"},
     {SitePermission::MediaKeys, "media-keys", "play protected media (DRM)"},
-    {SitePermission::WebsiteDataAccess, "website-data-access", "use its cookies and data while embedded in another site"},
+    {SitePermission::WebsiteDataAccess, "website-data-access",
+     "use its cookies and data while embedded in another site"},
 }};
 
 const KindNames& namesOf(SitePermission kind) {

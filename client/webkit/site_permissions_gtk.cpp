@@ -126,8 +126,6 @@ struct RequestKind {
 // The kinds a user can judge; the others (pointer lock, missing media
 // plug-ins) keep WebKit's own default.
 std::optional<RequestKind> kindOf(WebKitPermissionRequest* request) {
-    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return RequestKind{SitePermission::Notifications, "notifications"};
-    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return RequestKind{SitePermission::Geolocation, "geolocation"};
     if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
         auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
         if (webkit_user_media_permission_is_for_display_device(media)) {
@@ -138,11 +136,19 @@ std::optional<RequestKind> kindOf(WebKitPermissionRequest* request) {
         if (audio && video) return RequestKind{SitePermission::MicrophoneAndCamera, "media"};
         return RequestKind{video ? SitePermission::Camera : SitePermission::Microphone, "media"};
     }
-    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return RequestKind{SitePermission::DeviceInfo, "devices"};
-    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return RequestKind{SitePermission::ClipboardRead, "clipboard"};
-    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) return RequestKind{SitePermission::MediaKeys, "mediakeys"};
-    if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request)) {
-        return RequestKind{SitePermission::WebsiteDataAccess, ""};
+    const struct {
+        GType type;
+        RequestKind kind;
+    } others[] = {
+        {WEBKIT_TYPE_NOTIFICATION_PERMISSION_REQUEST, {SitePermission::Notifications, "notifications"}},
+        {WEBKIT_TYPE_GEOLOCATION_PERMISSION_REQUEST, {SitePermission::Geolocation, "geolocation"}},
+        {WEBKIT_TYPE_DEVICE_INFO_PERMISSION_REQUEST, {SitePermission::DeviceInfo, "devices"}},
+        {WEBKIT_TYPE_CLIPBOARD_PERMISSION_REQUEST, {SitePermission::ClipboardRead, "clipboard"}},
+        {WEBKIT_TYPE_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST, {SitePermission::MediaKeys, "mediakeys"}},
+        {WEBKIT_TYPE_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST, {SitePermission::WebsiteDataAccess, ""}},
+    };
+    for (const auto& other : others) {
+        if (G_TYPE_CHECK_INSTANCE_TYPE(request, other.type)) return other.kind;
     }
     return std::nullopt;
 }
@@ -177,7 +183,8 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
         remembered = !origin.empty();
     }
     if (remembered) {
-        if (const std::optional<PermissionAnswer> answer = rememberedAnswer(permissions().answers, origin, kind->kind)) {
+        if (const std::optional<PermissionAnswer> answer =
+                rememberedAnswer(permissions().answers, origin, kind->kind)) {
             give(request, *answer == PermissionAnswer::Allow);
             return TRUE;
         }
@@ -213,9 +220,9 @@ void addFrameScripts(WebKitUserContentManager* content) {
         content, webkit_user_script_new(askingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(
-        content, webkit_user_script_new_for_world(reportingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, framesWorld, nullptr,
-                                                  nullptr));
+        content,
+        webkit_user_script_new_for_world(reportingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, framesWorld, nullptr, nullptr));
     g_signal_connect(content, "script-message-received::korvaneAsking", G_CALLBACK(onFrameMessage), nullptr);
     webkit_user_content_manager_register_script_message_handler_in_world(content, framesHandler, framesWorld);
 }

@@ -43,8 +43,9 @@ TEST(RequestingFrames, OpaqueAndMalformed) {
     OpenAskings askings;
     readFrameMessage(askings, "ask media s-1 null http://127.0.0.1:47613");
     EXPECT_EQ(requestingOrigin(askings, "media", top), "");  // a sandboxed frame is not the top page
-    for (const char* message : {"", "ask", "ask media x-1 http://a.example", "ask  x-1 http://a.example http://b.example",
-                                "ask media x-1 http://a.example http://b.example extra", "hello there"}) {
+    for (const char* message :
+         {"", "ask", "ask media x-1 http://a.example", "ask  x-1 http://a.example http://b.example",
+          "ask media x-1 http://a.example http://b.example extra", "hello there"}) {
         readFrameMessage(askings, message);
         EXPECT_TRUE(askings.open.empty()) << message;
     }
@@ -53,7 +54,8 @@ TEST(RequestingFrames, OpaqueAndMalformed) {
 TEST(RequestingFrames, BoundedWhenNeverFinished) {
     OpenAskings askings;
     for (int i = 0; i < 1000; ++i) {
-        readFrameMessage(askings, "ask media id-" + std::to_string(i) + " http://127.0.0.1:47614 http://127.0.0.1:47613");
+        readFrameMessage(askings,
+                         "ask media id-" + std::to_string(i) + " http://127.0.0.1:47614 http://127.0.0.1:47613");
     }
     EXPECT_EQ(askings.open.size(), maxOpenAskings);
     EXPECT_EQ(askings.open.front().id, "id-" + std::to_string(1000 - maxOpenAskings));

@@ -4,9 +4,9 @@
 
 TEST(SitePermission, KeysRoundTripAndAreDistinct) {
     const SitePermission all[] = {
-        SitePermission::Notifications,  SitePermission::Microphone,   SitePermission::Camera,
+        SitePermission::Notifications,       SitePermission::Microphone,  SitePermission::Camera,
         SitePermission::MicrophoneAndCamera, SitePermission::Geolocation, SitePermission::ClipboardRead,
-        SitePermission::DisplayCapture, SitePermission::DeviceInfo,   SitePermission::MediaKeys,
+        SitePermission::DisplayCapture,      SitePermission::DeviceInfo,  SitePermission::MediaKeys,
         SitePermission::WebsiteDataAccess,
     };
     for (SitePermission kind : all) {
