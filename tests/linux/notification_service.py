@@ -102,8 +102,8 @@ def serve(log_path):
             self.ActionInvoked(notification_id, "default")
 
     bus = dbus.SessionBus()
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)  # noqa: F841 (held while serving)
-    Service(bus, PATH)
+    owned = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    Service(owned, PATH)
     write("ready")
     GLib.MainLoop().run()
 

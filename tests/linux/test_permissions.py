@@ -4,7 +4,6 @@ after another, named by the frame that asks; notifications reaching a
 stand-in notification service on a private session bus; a damaged answers file."""
 
 import os
-import time
 import unittest
 
 import harness

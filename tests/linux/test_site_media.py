@@ -5,6 +5,7 @@ sound played without a click heard on the null sink; WebRTC as this engine has i
 import math
 import os
 import struct
+import time
 import unittest
 
 import harness
@@ -12,7 +13,7 @@ from harness import Case, Run
 from local_site import page
 from site_asks import answer, answer_lines, open_site, wait_for_dialog
 from sound import loudness
-from waiting import stop_process, wait_until
+from waiting import stop_process
 
 SITE = "http://127.0.0.1:47613"
 
@@ -125,7 +126,7 @@ class MessageSound(unittest.TestCase):
             recorder = pulse.record(recording)
             playing = site.wait_for("playing", 20)
             ended = site.wait_for("ended", 20)
-            wait_until(lambda: False, 0.5)   # the sink's last buffer reaches the monitor
+            time.sleep(0.5)   # the sink's last buffer reaches the monitor
         finally:
             if recorder:
                 stop_process(recorder)
