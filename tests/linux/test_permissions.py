@@ -253,7 +253,9 @@ class FrameOfAnotherOrigin(unittest.TestCase):
     def test_the_dialog_names_the_frames_origin(self):
         site = harness.CONTEXT.site
         site.serve({
-            "/": page("report('home', {});", head="", headers=(FRAME_POLICY,)),
+            # The page's own scripts cannot reach the handler that names the asking frames.
+            "/": page("report('home', { handler: typeof window.webkit.messageHandlers.korvaneAsking });",
+                      headers=(FRAME_POLICY,)),
             "/frame": page("""
 report('frame', {});
 navigator.geolocation.getCurrentPosition(() => report('located', { answer: 'granted' }),
@@ -266,7 +268,8 @@ navigator.geolocation.getCurrentPosition(() => report('located', { answer: 'gran
         case = Case("frame")
         run = Run(case, "frame")
         try:
-            open_site(run)
+            home = open_site(run)
+            self.assertEqual(home and home["handler"], "undefined", run.describe())
             self.assertTrue(site.wait_for("frame", 20), "the frame did not load; " + run.describe())
             dialog = wait_for_dialog(run)
             self.assertIsNotNone(dialog, run.describe())
