@@ -2,7 +2,10 @@
 
 #include <glib/gstdio.h>
 
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "client/text/diagnostic.h"
 #include "client/webkit/permission_answers.h"
@@ -63,10 +66,14 @@ const char reportingScript[] =
     "const id=open.shift();if(id)host.postMessage('done '+id)},true);"
     "}})();";
 
+using AnswerKey = std::pair<std::string, SitePermission>;
+
 struct Permissions {
     std::string file;
     PermissionAnswers answers;
     OpenAskings askings;
+    // Requests waiting for the dialog of the same site and kind: one answer serves them all.
+    std::map<AnswerKey, std::vector<WebKitPermissionRequest*>> waiting;
 };
 
 Permissions& permissions() {
@@ -191,16 +198,30 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
     }
 
     g_object_ref(request);  // the page waits for the answer
-    const SitePermission asked = kind->kind;
-    askPermission(static_cast<GtkWindow*>(data), question, remembered,
-                  [request, origin, asked, remembered](PromptAnswer answer) {
-                      give(request, answer == PromptAnswer::Allow);
-                      g_object_unref(request);
-                      if (!remembered || answer == PromptAnswer::BlockOnce) return;
-                      rememberAnswer(permissions().answers, origin, asked,
-                                     answer == PromptAnswer::Allow ? PermissionAnswer::Allow : PermissionAnswer::Block);
-                      save();
-                  });
+    const AnswerKey key{origin, kind->kind};
+    if (remembered) {
+        auto [entry, added] = permissions().waiting.try_emplace(key);
+        entry->second.push_back(request);
+        if (!added) return TRUE;  // its question is already asked
+    }
+    askPermission(static_cast<GtkWindow*>(data), question, remembered, [request, key, remembered](PromptAnswer answer) {
+        const bool allow = answer == PromptAnswer::Allow;
+        if (!remembered) {
+            give(request, allow);
+            g_object_unref(request);
+            return;
+        }
+        std::vector<WebKitPermissionRequest*> waiting = std::move(permissions().waiting[key]);
+        permissions().waiting.erase(key);
+        for (WebKitPermissionRequest* each : waiting) {
+            give(each, allow);
+            g_object_unref(each);
+        }
+        if (answer == PromptAnswer::BlockOnce) return;
+        rememberAnswer(permissions().answers, key.first, key.second,
+                       allow ? PermissionAnswer::Allow : PermissionAnswer::Block);
+        save();
+    });
     return TRUE;
 }
 

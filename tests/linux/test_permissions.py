@@ -211,14 +211,16 @@ addEventListener('click', () => {
 
 
 class OneAfterAnother(unittest.TestCase):
-    def test_two_requests_at_once_are_both_asked(self):
+    def test_requests_at_once_are_asked_one_after_the_other(self):
         site = harness.CONTEXT.site
         site.serve({"/": page("""
 report('home', {});
 addEventListener('click', () => {
   Notification.requestPermission().then((answer) => report('notifications', { answer: answer }));
-  navigator.geolocation.getCurrentPosition(() => report('geolocation', { answer: 'granted' }),
-    (e) => report('geolocation', { answer: e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code }));
+  for (const call of [1, 2]) {
+    navigator.geolocation.getCurrentPosition(() => report('geolocation', { answer: 'granted' }),
+      (e) => report('geolocation', { answer: e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code }));
+  }
 }, { once: true });
 """)})
         case = Case("two")
@@ -236,12 +238,16 @@ addEventListener('click', () => {
                 titles.append(dialog[1])
                 seen.append(dialog[0].id)
                 self.assertTrue(answer(run, dialog, keys))
-            found = {kind: site.wait_for(kind, 20) for kind in ("notifications", "geolocation")}
+            found = {"notifications": site.wait_for("notifications", 20),
+                     "geolocation": site.wait_for("geolocation", 20, count=2)}
+            # The second call for the location was answered by the same dialog.
+            left = dialogs(run)
         finally:
             self.assertEqual(run.close(), 0, run.describe())
         self.assertEqual(sorted(titles), [SITE + " wants to know your location", SITE + " wants to show notifications"])
         self.assertEqual({kind: [r["answer"] for r in got] for kind, got in found.items()},
-                         {"notifications": ["denied"], "geolocation": ["denied"]})
+                         {"notifications": ["denied"], "geolocation": ["denied", "denied"]})
+        self.assertEqual(left, [])
         self.assertEqual(sorted(answer_lines(case)), [SITE + " geolocation block", SITE + " notifications block"])
 
 
