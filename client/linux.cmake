@@ -15,6 +15,10 @@ add_library(korvane_gtk STATIC
   webkit/new_windows_gtk.cpp
   webkit/other_programs_gtk.cpp
   webkit/view_behaviours_gtk.cpp
+  webkit/desktop_notifications_gtk.cpp
+  webkit/permission_prompt_gtk.cpp
+  webkit/site_features_gtk.cpp
+  webkit/site_permissions_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

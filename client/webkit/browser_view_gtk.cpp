@@ -2,6 +2,7 @@
 
 #include "client/intro.h"
 #include "client/webkit/page_bridge_gtk.h"
+#include "client/webkit/site_features_gtk.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ WebKitWebContext* webContext(const BrowserViewSettings& settings) {
                                                  cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     webkit_web_context_set_sandbox_enabled(context, TRUE);  // before the first web process starts
+    startSiteFeatures(context, settings.profileFolder);
     return context;
 }
 
@@ -47,8 +49,10 @@ WebKitWebView* createBrowserView(const BrowserViewSettings& settings) {
 
     WebKitWebContext* context = webContext(settings);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    WebKitWebsitePolicies* policies = siteWebsitePolicies();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "website-policies", policies, nullptr));
+    g_object_unref(policies);
     bridge->view = view;
     connectPageBridge(view, settings.postTask);
 

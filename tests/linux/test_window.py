@@ -9,6 +9,7 @@ import zlib
 import harness
 from harness import Case, Run
 from local_site import page
+from site_asks import answer, wait_for_dialog
 
 # The icon images compiled into the client, by edge length.
 ICON_FOLDER = os.path.join(harness.ROOT, "client", "resources")
@@ -117,23 +118,21 @@ class Window(unittest.TestCase):
         self.assertEqual(self.run_.diagnostics(), [])
 
 
-# The site's page listens for its own context-menu event and asks for two permissions.
+# The site's page listens for its own context-menu event and asks for a permission.
 SETTINGS_HOME = page("""
 addEventListener('contextmenu', (e) => report('contextmenu', { button: e.button }));
 navigator.geolocation.getCurrentPosition(() => report('geolocation', { answer: 'granted' }),
   (e) => report('geolocation', { answer: e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code }));
-Promise.resolve(window.Notification ? Notification.requestPermission() : 'no Notification')
-  .then((answer) => report('notification', { answer: String(answer) }));
 report('home', {});
 """)
 
 
 class EngineSettings(unittest.TestCase):
     """A right-click opens no browser menu (the page still hears it); the
-    developer tools' keys open nothing; permission requests get WebKit's
-    default answer, which is no."""
+    developer tools' keys open nothing; a permission request is asked, not
+    answered by WebKit's default (test_permissions.py has the rest)."""
 
-    def test_no_menu_no_developer_tools_and_permissions_denied(self):
+    def test_no_menu_no_developer_tools_and_permissions_asked(self):
         site = harness.CONTEXT.site
         site.serve({"/": SETTINGS_HOME})
         screen = harness.CONTEXT.screen
@@ -145,7 +144,10 @@ class EngineSettings(unittest.TestCase):
             time.sleep(0.2)
             screen.xdotool("key", "Return")
             self.assertTrue(site.wait_for("home", 10), run.describe())
-            answers = {kind: site.wait_for(kind, 10) for kind in ("geolocation", "notification")}
+            dialog = wait_for_dialog(run)
+            self.assertIsNotNone(dialog, "the request was not asked; " + run.describe())
+            self.assertTrue(answer(run, dialog, "Escape"))
+            answers = {"geolocation": site.wait_for("geolocation", 10)}
             before = screen.viewable_windows()
             left, top, width, height = run.rectangle()
             screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
@@ -159,7 +161,7 @@ class EngineSettings(unittest.TestCase):
             status = run.close()
         self.assertEqual(after, before, "a window opened")
         self.assertEqual({kind: [r["answer"] for r in found] for kind, found in answers.items()},
-                         {"geolocation": ["denied"], "notification": ["denied"]})
+                         {"geolocation": ["denied"]})
         self.assertEqual(status, 0, run.describe())
 
 
