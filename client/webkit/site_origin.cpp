@@ -49,6 +49,9 @@ std::string siteOrigin(std::string_view uri) {
 
     std::string origin = scheme + "://" + lowered(host);
     const bool defaultPort = (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
-    if (!port.empty() && !defaultPort) origin += ":" + std::string(port);
+    if (!port.empty() && !defaultPort) {
+        origin += ':';
+        origin += port;
+    }
     return origin;
 }
