@@ -8,6 +8,7 @@
 #include "client/assets.h"
 #include "client/intro.h"
 #include "client/guarded.h"
+#include "client/webkit/browser_behaviours_gtk.h"
 #include "client/webkit/browser_view_gtk.h"
 #include "client/window/main_window.h"
 
@@ -109,6 +110,7 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     if (self->view == nullptr) return {nullptr, OpenFailure::NoBrowserView};
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view));
+    attachBrowserBehaviours(self->view, self->window);
     // The view is the window's focus widget, so the page has the keyboard
     // focus when the window shows and whenever the window is activated again.
     if (settings.focusOnActivation) gtk_widget_grab_focus(GTK_WIDGET(self->view));
