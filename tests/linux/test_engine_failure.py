@@ -34,25 +34,13 @@ def kill_web_process(run):
     return found[0]
 
 
-def open_site(run, site):
-    """Past the intro by its link, as a user would."""
-    run.wait_for_window()
-    assert harness.wait_for_intro(run), run.describe()
-    screen = harness.CONTEXT.screen
-    left, top, width, height = run.rectangle()
-    screen.xdotool("mousemove", str(left + width // 2), str(top + 60))
-    screen.xdotool("key", "Tab")
-    screen.xdotool("key", "Return")
-    return site.wait_for("home", 20)
-
-
 class WebProcessEnds(unittest.TestCase):
     def test_killed_once_the_page_comes_back(self):
         site = harness.CONTEXT.site
         site.serve({"/": HOME})
         run = Run(Case("killed"), "killed")
         try:
-            self.assertTrue(open_site(run, site), run.describe())
+            self.assertTrue(harness.open_site(run), run.describe())
             killed = kill_web_process(run)
             home = site.wait_for("home", 20, count=2)
             self.assertEqual(len(home), 2, "the page did not come back; " + run.describe())
@@ -90,7 +78,7 @@ class WebProcessEnds(unittest.TestCase):
         site.serve({"/": HOME})
         run = Run(Case("killed-twice"), "killed-twice")
         try:
-            self.assertTrue(open_site(run, site), run.describe())
+            self.assertTrue(harness.open_site(run), run.describe())
             kill_web_process(run)
             self.assertEqual(len(site.wait_for("home", 20, count=2)), 2, run.describe())
             kill_web_process(run)
