@@ -45,8 +45,12 @@ gboolean onKeyBeforePage(GtkWidget*, GdkEventKey* event, gpointer data) {
     const Keys& keys = keysOf(data);
     const guint held = event->state & modifiers;
     switch (event->keyval) {
-    case GDK_KEY_Back: go(keys.view, false); return TRUE;
-    case GDK_KEY_Forward: go(keys.view, true); return TRUE;
+    case GDK_KEY_Back:
+        go(keys.view, false);
+        return TRUE;
+    case GDK_KEY_Forward:
+        go(keys.view, true);
+        return TRUE;
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
         if (held != GDK_MOD1_MASK) return FALSE;
@@ -57,7 +61,8 @@ gboolean onKeyBeforePage(GtkWidget*, GdkEventKey* event, gpointer data) {
         if (held != GDK_MOD1_MASK) return FALSE;
         go(keys.view, true);
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -83,7 +88,8 @@ gboolean onKeyAfterPage(GtkWidget*, GdkEventKey* event, gpointer data) {
         changeZoom(keys.view, 0);
     } else if (key == GDK_KEY_f && control) {
         openFindBar(keys.view);
-    } else if ((key == GDK_KEY_F3 && (held == 0 || held == GDK_SHIFT_MASK)) || (key == GDK_KEY_g && (control || controlShift))) {
+    } else if ((key == GDK_KEY_F3 && (held == 0 || held == GDK_SHIFT_MASK)) ||
+               (key == GDK_KEY_g && (control || controlShift))) {
         findAgain(keys.view, (held & GDK_SHIFT_MASK) != 0);
     } else if (key == GDK_KEY_p && control) {
         printPage(keys.view, keys.window);
@@ -104,8 +110,7 @@ gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 void attachBrowserKeys(WebKitWebView* view, GtkWindow* window) {
     auto* keys = new Keys{view, window};
-    g_object_set_data_full(G_OBJECT(view), keysKey, keys,
-                           [](gpointer keys) { delete static_cast<Keys*>(keys); });
+    g_object_set_data_full(G_OBJECT(view), keysKey, keys, [](gpointer keys) { delete static_cast<Keys*>(keys); });
     // On the window, which sees each key first and again when the page leaves it;
     // tied to the view, so the handlers go with it.
     g_signal_connect_object(window, "key-press-event", G_CALLBACK(onKeyBeforePage), view, GConnectFlags(0));

@@ -13,10 +13,13 @@ const char endsKey[] = "korvane-web-process-ends";
 
 const char* reasonText(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
-    case WEBKIT_WEB_PROCESS_CRASHED: return "it crashed or was killed";
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "it used more memory than allowed";
+    case WEBKIT_WEB_PROCESS_CRASHED:
+        return "it crashed or was killed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return "it used more memory than allowed";
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-    default: return "it was ended";
+    default:
+        return "it was ended";
     }
 }
 

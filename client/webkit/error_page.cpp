@@ -14,7 +14,8 @@ ErrorWords errorWords(FailureKind kind) {
         return {"İnternet bağlantısı yok",
                 "Bilgisayarınız bir ağa bağlı görünmüyor. Bağlantı geri geldiğinde sayfa kendiliğinden açılacak."};
     case FailureKind::NameNotFound:
-        return {"Site bulunamadı", "Sitenin adı bulunamadı. Adresi ve internet bağlantınızı denetleyip yeniden deneyin."};
+        return {"Site bulunamadı",
+                "Sitenin adı bulunamadı. Adresi ve internet bağlantınızı denetleyip yeniden deneyin."};
     case FailureKind::NoAnswer:
         return {"Site yanıt vermedi", "Site şu anda yanıt vermiyor. Biraz sonra yeniden deneyin."};
     case FailureKind::UntrustedCertificate:
@@ -34,12 +35,23 @@ std::string escapeHtml(std::string_view text) {
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -72,4 +84,6 @@ std::string fillErrorPage(std::string_view pageTemplate, FailureKind kind, std::
     return page;
 }
 
-std::string errorPageHTML(FailureKind kind, std::string_view uri) { return fillErrorPage(errorPageTemplate, kind, uri); }
+std::string errorPageHTML(FailureKind kind, std::string_view uri) {
+    return fillErrorPage(errorPageTemplate, kind, uri);
+}

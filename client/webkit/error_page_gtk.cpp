@@ -9,11 +9,11 @@ namespace {
 const char stateKey[] = "korvane-error-page";
 
 struct ErrorPageState {
-    std::string uri;                     // the page that failed
+    std::string uri;  // the page that failed
     FailureKind kind = FailureKind::None;
-    bool loading = false;                // the error page is on its way into the view
-    bool showing = false;                // the error page is the view's document
-    bool retrying = false;               // a retry of `uri` is under way
+    bool loading = false;   // the error page is on its way into the view
+    bool showing = false;   // the error page is the view's document
+    bool retrying = false;  // a retry of `uri` is under way
 };
 
 ErrorPageState& stateOf(WebKitWebView* view) {
@@ -38,8 +38,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer) {
     const bool network = g_network_monitor_get_network_available(g_network_monitor_get_default());
-    const FailureKind kind =
-        classifyLoadFailure({g_quark_to_string(error->domain), error->code}, network);
+    const FailureKind kind = classifyLoadFailure({g_quark_to_string(error->domain), error->code}, network);
     stateOf(view).retrying = false;
     if (kind == FailureKind::None) return FALSE;  // WebKit shows nothing for these either
     showErrorPage(view, kind, failingUri != nullptr ? failingUri : "");

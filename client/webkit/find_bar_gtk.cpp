@@ -56,7 +56,9 @@ void close(const FindBar& bar) {
     gtk_widget_grab_focus(GTK_WIDGET(bar.view));
 }
 
-void onCounted(WebKitFindController*, guint matches, gpointer data) { showCount(*static_cast<FindBar*>(data), matches); }
+void onCounted(WebKitFindController*, guint matches, gpointer data) {
+    showCount(*static_cast<FindBar*>(data), matches);
+}
 
 void onNotFound(WebKitFindController*, gpointer data) { showCount(*static_cast<FindBar*>(data), 0); }
 
@@ -96,8 +98,8 @@ GtkWidget* barWidgets(FindBar* bar) {
 
     gtk_box_pack_start(GTK_BOX(box), bar->entry, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), bar->count, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), iconButton("go-up-symbolic", "Önceki", G_CALLBACK(onPrevious), bar), FALSE,
-                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), iconButton("go-up-symbolic", "Önceki", G_CALLBACK(onPrevious), bar), FALSE, FALSE,
+                       0);
     gtk_box_pack_start(GTK_BOX(box), iconButton("go-down-symbolic", "Sonraki", G_CALLBACK(onNext), bar), FALSE, FALSE,
                        0);
     gtk_box_pack_start(GTK_BOX(box), iconButton("window-close-symbolic", "Kapat", G_CALLBACK(onClose), bar), FALSE,

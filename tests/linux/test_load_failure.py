@@ -62,7 +62,7 @@ def click_try_again(run):
     screen = harness.CONTEXT.screen
     screen.xdotool("mousemove", str(left + x), str(top + y))
     hovered = wait_until(lambda: run.grab(x, y - 8, 1, 1).pixel(0, 0) == BUTTON_HOVER, 10, 0.05)
-    assert hovered, "the button did not show the pointer over it: %s at %s" % (run.grab(x, y - 8, 1, 1).pixel(0, 0), (x, y))
+    assert hovered, "the button did not show the pointer over it at %s" % ((x, y),)
     screen.xdotool("click", "1")
 
 

@@ -30,8 +30,9 @@ TEST(ErrorPage, OnlyWebAddressesAreLoadedAgainFromThePage) {
 }
 
 TEST(ErrorPage, EachKindHasWordsOfItsOwn) {
-    const FailureKind kinds[] = {FailureKind::NoNetwork, FailureKind::NameNotFound, FailureKind::NoAnswer,
-                                 FailureKind::UntrustedCertificate, FailureKind::StoppedWorking, FailureKind::Other};
+    const FailureKind kinds[] = {FailureKind::NoNetwork,      FailureKind::NameNotFound,
+                                 FailureKind::NoAnswer,       FailureKind::UntrustedCertificate,
+                                 FailureKind::StoppedWorking, FailureKind::Other};
     for (FailureKind a : kinds) {
         EXPECT_FALSE(errorWords(a).title.empty());
         for (FailureKind b : kinds)
