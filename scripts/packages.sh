@@ -11,6 +11,8 @@ test_packages=(wine wine64 xvfb x11-utils chromium python3 clang libclang-rt-14-
 # The Linux end-to-end tests (tests/linux): the X server read and driven from
 # Python and xdotool, a private sound server to record, a private loopback network.
 test_packages+=(python3-xlib xdotool pulseaudio pulseaudio-utils iproute2)
+# A self-signed certificate for the error page's untrusted-certificate case.
+test_packages+=(openssl)
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)

@@ -2,8 +2,11 @@
 colours, takes its place; "Try again" loads it, the page comes by itself when
 the network comes back, Back leaves it, and the window stays usable."""
 
+import http.server
 import os
+import ssl
 import subprocess
+import threading
 import time
 import unittest
 
@@ -27,6 +30,56 @@ addEventListener('pageshow', () => {
   setTimeout(() => { location.href = 'http://unknown-name.invalid/'; }, 200);
 });
 """)
+
+
+# A page of the site that goes on to a server whose certificate nobody vouches for.
+TO_UNTRUSTED = page("""
+if (!sessionStorage.getItem('left')) {
+  sessionStorage.setItem('left', '1');
+  setTimeout(() => { location.href = 'https://127.0.0.1:47615/'; }, 200);
+}
+""")
+
+
+class UntrustedServer:
+    """HTTPS on 127.0.0.1:47615 with a fresh self-signed certificate; counts the requests that get through."""
+
+    def __init__(self, folder):
+        key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=127.0.0.1", "-keyout", key, "-out", cert], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.requests = []
+        requests = self.requests
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                requests.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+        self.handshakes = 0
+        owner = self
+
+        class Server(http.server.ThreadingHTTPServer):
+            def get_request(self):   # the handshake happens here, and fails for the client
+                owner.handshakes += 1
+                return super().get_request()
+
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.server = Server(("127.0.0.1", 47615), Handler)
+        self.server.daemon_threads = True
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def error_page_shows(run):
@@ -133,6 +186,32 @@ class ErrorPage(unittest.TestCase):
             self.assertEqual((shown[1]["href"], shown[1]["history"]), (SITE_URL, 2))
         finally:
             status = run.close()
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+
+class UntrustedCertificate(unittest.TestCase):
+    def test_the_error_page_and_no_way_past_it(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": TO_UNTRUSTED})
+        case = Case("untrusted")
+        server = UntrustedServer(case.folder)
+        run = Run(case, "untrusted")
+        try:
+            run.wait_for_window()
+            shown = wait_until(lambda: error_page_shows(run), 25, 0.1)
+            self.assertTrue(shown, "no error page for an untrusted certificate; " + run.describe())
+            shown.save_png(harness.CONTEXT.artifact("error-page-untrusted-certificate.png"))
+            # Trying again meets the same certificate: the same page, and still no request.
+            before = server.handshakes
+            self.assertGreater(before, 0)
+            click_try_again(run)
+            self.assertTrue(wait_until(lambda: server.handshakes > before, 10, 0.05), "Try again did not try")
+            self.assertTrue(wait_until(lambda: error_page_shows(run), 10, 0.1), run.describe())
+        finally:
+            status = run.close()
+            server.stop()
+        self.assertEqual(server.requests, [], "a request got past the certificate")
         self.assertEqual(status, 0, run.describe())
         self.assertEqual(run.diagnostics(), [])
 
