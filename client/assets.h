@@ -9,6 +9,7 @@
 extern const std::span<const std::uint8_t> logoPNG;        // 512 x 512 RGBA PNG
 extern const std::span<const std::uint8_t> introVoiceWAV;  // PCM WAVE image, played from memory
 extern const std::string_view introTemplate;               // the intro page, with its placeholders
+extern const std::string_view errorPageTemplate;           // the page for a failed load, with its placeholders
 // The program's icon, square RGBA PNGs of 16 to 256 pixels (the GTK window's icon list).
 extern const std::span<const std::uint8_t> icon16PNG;
 extern const std::span<const std::uint8_t> icon32PNG;

@@ -19,6 +19,13 @@ add_library(korvane_gtk STATIC
   webkit/permission_prompt_gtk.cpp
   webkit/site_features_gtk.cpp
   webkit/site_permissions_gtk.cpp
+  webkit/browser_behaviours_gtk.cpp
+  webkit/browser_keys_gtk.cpp
+  webkit/engine_failure_gtk.cpp
+  webkit/error_page_gtk.cpp
+  webkit/find_bar_gtk.cpp
+  webkit/print_gtk.cpp
+  webkit/zoom_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

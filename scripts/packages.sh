@@ -16,6 +16,8 @@ test_packages+=(python3-xlib xdotool pulseaudio pulseaudio-utils iproute2)
 # A private session bus (the one-client-per-profile tests, with dbus-send to ask it who is on
 # it) and a stand-in notification service on it (tests/linux).
 test_packages+=(dbus-daemon dbus-bin python3-dbus python3-gi)
+# A self-signed certificate for the error page's untrusted-certificate case.
+test_packages+=(openssl)
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none.
 command -v node >/dev/null 2>&1 || test_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)

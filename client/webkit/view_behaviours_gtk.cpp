@@ -1,5 +1,6 @@
 #include "client/webkit/view_behaviours_gtk.h"
 
+#include "client/webkit/browser_behaviours_gtk.h"
 #include "client/webkit/downloads_gtk.h"
 #include "client/webkit/new_windows_gtk.h"
 #include "client/webkit/other_programs_gtk.h"
@@ -11,4 +12,5 @@ void attachViewBehaviours(WebKitWebView* view, GtkWindow* window) {
     openNewWindows(view);
     handOtherSchemesOn(view, window);
     attachSiteFeatures(view, window);
+    attachBrowserBehaviours(view, window);
 }

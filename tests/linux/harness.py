@@ -215,6 +215,18 @@ def wait_for_intro(run, timeout=20):
     return wait_until(lambda: logo_shows(run.grab(*LOGO_BOX)) and time.monotonic(), timeout, 0.01)
 
 
+def open_site(run, kind="home", timeout=20):
+    """Past the intro by its link (Tab, Enter), with the pointer over the
+    window so the keys go to it; the site's first reports of `kind`."""
+    run.wait_for_window()
+    assert wait_for_intro(run), run.describe()
+    left, top, width, height = run.rectangle()
+    CONTEXT.screen.xdotool("mousemove", str(left + width // 2), str(top + 60))
+    CONTEXT.screen.xdotool("key", "Tab")
+    CONTEXT.screen.xdotool("key", "Return")
+    return CONTEXT.site.wait_for(kind, timeout)
+
+
 # --- the suite's set-up -----------------------------------------------------------
 
 class Context:

@@ -1,0 +1,98 @@
+#include "client/webkit/zoom_levels.h"
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// The steps browsers offer, so a level the user knows from them is one key away.
+constexpr double steps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+constexpr double closeEnough = 0.001;
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool validLevel(double level) { return std::isfinite(level) && level >= steps[0] && level <= std::end(steps)[-1]; }
+
+}  // namespace
+
+std::string siteOrigin(std::string_view uri) {
+    const std::size_t schemeEnd = uri.find("://");
+    if (schemeEnd == std::string_view::npos) return {};
+    const std::string scheme = lowerCase(uri.substr(0, schemeEnd));
+    if (scheme != "http" && scheme != "https") return {};
+    std::string_view authority = uri.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    std::string host = lowerCase(authority);
+    // The port follows the last colon after any IPv6 literal's closing bracket.
+    const std::size_t bracket = host.rfind(']');
+    const std::size_t colon = host.rfind(':');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() || (scheme == "http" && port == "80") || (scheme == "https" && port == "443"))
+            host.erase(colon);
+    }
+    if (host.empty()) return {};
+    return scheme + "://" + host;
+}
+
+double zoomStep(double level, int direction) {
+    if (direction > 0) {
+        for (double step : steps)
+            if (step > level + closeEnough) return step;
+        return std::end(steps)[-1];
+    }
+    for (auto step = std::rbegin(steps); step != std::rend(steps); ++step)
+        if (*step < level - closeEnough) return *step;
+    return steps[0];
+}
+
+double zoomFor(const ZoomLevels& levels, const std::string& origin) {
+    const auto found = levels.byOrigin.find(origin);
+    return found != levels.byOrigin.end() ? found->second : 1.0;
+}
+
+void setZoom(ZoomLevels& levels, const std::string& origin, double level) {
+    if (origin.empty()) return;
+    if (std::fabs(level - 1.0) < closeEnough)
+        levels.byOrigin.erase(origin);
+    else
+        levels.byOrigin[origin] = level;
+}
+
+std::string formatZoomLevels(const ZoomLevels& levels) {
+    std::string text;
+    for (const auto& [origin, level] : levels.byOrigin) {
+        char number[32];
+        const auto written = std::to_chars(number, number + sizeof number, level);
+        text += origin + " " + std::string(number, written.ptr) + "\n";
+    }
+    return text;
+}
+
+std::optional<ZoomLevels> parseZoomLevels(std::string_view text) {
+    ZoomLevels levels;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty()) continue;
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        const std::string origin(line.substr(0, space));
+        const std::string_view number = line.substr(space + 1);
+        double level = 0;
+        const auto read = std::from_chars(number.data(), number.data() + number.size(), level);
+        if (read.ec != std::errc() || read.ptr != number.data() + number.size() || !validLevel(level) ||
+            siteOrigin(origin) != origin)
+            return std::nullopt;
+        setZoom(levels, origin, level);
+    }
+    return levels;
+}
