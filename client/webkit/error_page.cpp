@@ -11,22 +11,23 @@ bool isWebAddress(std::string_view uri) { return uri.starts_with("http://") || u
 ErrorWords errorWords(FailureKind kind) {
     switch (kind) {
     case FailureKind::NoNetwork:
-        return {"İnternet bağlantısı yok",
-                "Bilgisayarınız bir ağa bağlı görünmüyor. Bağlantı geri geldiğinde sayfa kendiliğinden açılacak."};
+        return {"No internet connection",
+                "This computer does not seem to be connected to a network. The page opens by itself when the "
+                "connection is back."};
     case FailureKind::NameNotFound:
-        return {"Site bulunamadı",
-                "Sitenin adı bulunamadı. Adresi ve internet bağlantınızı denetleyip yeniden deneyin."};
+        return {"Site not found",
+                "The site's name could not be found. Check the address and your connection, then try again."};
     case FailureKind::NoAnswer:
-        return {"Site yanıt vermedi", "Site şu anda yanıt vermiyor. Biraz sonra yeniden deneyin."};
+        return {"The site did not answer", "The site is not answering right now. Try again in a moment."};
     case FailureKind::UntrustedCertificate:
-        return {"Bağlantı güvenli değil",
-                "Sitenin sertifikasına güvenilemiyor. Bilgileriniz korunsun diye sayfa açılmadı ve açılamaz."};
+        return {"The connection is not secure",
+                "The site's certificate cannot be trusted, so the page was not opened, to keep your data safe."};
     case FailureKind::StoppedWorking:
-        return {"Sayfa çalışmayı durdurdu", "Bu sayfayı gösteren süreç üst üste kapandı."};
+        return {"The page stopped working", "The process showing this page ended twice in a short time."};
     case FailureKind::None:
     case FailureKind::Other:
     default:
-        return {"Sayfa açılamadı", "Sayfa yüklenirken bir sorun çıktı."};
+        return {"The page could not be opened", "Something went wrong while loading the page."};
     }
 }
 

@@ -24,9 +24,9 @@ const char* textOf(const FindBar& bar) { return gtk_entry_get_text(GTK_ENTRY(bar
 void showCount(const FindBar& bar, guint matches) {
     std::string text;
     if (matches == 0)
-        text = "Eşleşme yok";
+        text = "No matches";
     else
-        text = std::to_string(matches) + " eşleşme";
+        text = matches == 1 ? std::string("1 match") : std::to_string(matches) + " matches";
     gtk_label_set_text(GTK_LABEL(bar.count), text.c_str());
 }
 
@@ -92,17 +92,17 @@ GtkWidget* barWidgets(FindBar* bar) {
 
     bar->entry = gtk_search_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(bar->entry), 24);
-    gtk_entry_set_placeholder_text(GTK_ENTRY(bar->entry), "Sayfada bul");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(bar->entry), "Find in page");
     bar->count = gtk_label_new("");
     gtk_label_set_width_chars(GTK_LABEL(bar->count), 12);
 
     gtk_box_pack_start(GTK_BOX(box), bar->entry, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), bar->count, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), iconButton("go-up-symbolic", "Önceki", G_CALLBACK(onPrevious), bar), FALSE, FALSE,
+    gtk_box_pack_start(GTK_BOX(box), iconButton("go-up-symbolic", "Previous", G_CALLBACK(onPrevious), bar), FALSE, FALSE,
                        0);
-    gtk_box_pack_start(GTK_BOX(box), iconButton("go-down-symbolic", "Sonraki", G_CALLBACK(onNext), bar), FALSE, FALSE,
+    gtk_box_pack_start(GTK_BOX(box), iconButton("go-down-symbolic", "Next", G_CALLBACK(onNext), bar), FALSE, FALSE,
                        0);
-    gtk_box_pack_start(GTK_BOX(box), iconButton("window-close-symbolic", "Kapat", G_CALLBACK(onClose), bar), FALSE,
+    gtk_box_pack_start(GTK_BOX(box), iconButton("window-close-symbolic", "Close", G_CALLBACK(onClose), bar), FALSE,
                        FALSE, 0);
 
     g_signal_connect(bar->entry, "search-changed", G_CALLBACK(onSearchChanged), bar);

@@ -54,7 +54,7 @@ void save(const ZoomFile& file) {
 
 std::string originOf(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
-    return siteOrigin(uri != nullptr ? uri : "");
+    return zoomSite(uri != nullptr ? uri : "");
 }
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {

@@ -1,5 +1,7 @@
 #include "client/webkit/zoom_levels.h"
 
+#include "client/webkit/site_origin.h"
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -21,25 +23,12 @@ bool validLevel(double level) { return std::isfinite(level) && level >= steps[0]
 
 }  // namespace
 
-std::string siteOrigin(std::string_view uri) {
+std::string zoomSite(std::string_view uri) {
     const std::size_t schemeEnd = uri.find("://");
     if (schemeEnd == std::string_view::npos) return {};
     const std::string scheme = lowerCase(uri.substr(0, schemeEnd));
     if (scheme != "http" && scheme != "https") return {};
-    std::string_view authority = uri.substr(schemeEnd + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
-    std::string host = lowerCase(authority);
-    // The port follows the last colon after any IPv6 literal's closing bracket.
-    const std::size_t bracket = host.rfind(']');
-    const std::size_t colon = host.rfind(':');
-    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
-        const std::string port = host.substr(colon + 1);
-        if (port.empty() || (scheme == "http" && port == "80") || (scheme == "https" && port == "443"))
-            host.erase(colon);
-    }
-    if (host.empty()) return {};
-    return scheme + "://" + host;
+    return siteOrigin(uri);
 }
 
 double zoomStep(double level, int direction) {
@@ -90,7 +79,7 @@ std::optional<ZoomLevels> parseZoomLevels(std::string_view text) {
         double level = 0;
         const auto read = std::from_chars(number.data(), number.data() + number.size(), level);
         if (read.ec != std::errc() || read.ptr != number.data() + number.size() || !validLevel(level) ||
-            siteOrigin(origin) != origin)
+            zoomSite(origin) != origin)
             return std::nullopt;
         setZoom(levels, origin, level);
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-// "scheme://host[:port]" of an http or https address, lower-case, the
-// scheme's default port left out; empty for any other address (the intro,
-// about:, data:), whose zoom is not kept.
-std::string siteOrigin(std::string_view uri);
+// The site whose zoom an address shares: the origin of an http or https
+// address (siteOrigin), empty for any other (the intro, about:, data:), whose
+// zoom is not kept.
+std::string zoomSite(std::string_view uri);
 
 // The zoom steps of Ctrl+plus and Ctrl+minus, from 25 % to 500 %.
 // The next step above (direction > 0) or below (direction < 0) `level`; the

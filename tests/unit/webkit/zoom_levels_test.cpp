@@ -22,7 +22,7 @@ TEST(ZoomLevels, TheSiteOfAnAddress) {
         {"http:///path", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(siteOrigin(c.uri), c.origin) << c.uri;
+    for (const Case& c : cases) EXPECT_EQ(zoomSite(c.uri), c.origin) << c.uri;
 }
 
 TEST(ZoomLevels, StepsUpAndDownAndStopsAtTheEnds) {
