@@ -260,7 +260,7 @@ class FrameOfAnotherOrigin(unittest.TestCase):
         site = harness.CONTEXT.site
         site.serve({
             # The page's own scripts cannot reach the handler that names the asking frames.
-            "/": page("report('home', { handler: typeof window.webkit.messageHandlers.korvaneAsking });",
+            "/": page("report('home', { handler: typeof (window.webkit && window.webkit.messageHandlers.korvaneAsking) });",
                       headers=(FRAME_POLICY,)),
             "/frame": page("""
 report('frame', {});
