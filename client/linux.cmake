@@ -9,6 +9,8 @@ add_library(korvane_gtk STATIC
   start_failure_gtk.cpp
   text/diagnostic_posix.cpp
   webkit/browser_view_gtk.cpp
+  webkit/intro_frame_gtk.cpp
+  webkit/renderer_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

@@ -8,6 +8,8 @@
 #include "client/text/diagnostic.h"
 #include "client/bridge/bridge.h"
 #include "client/bridge/page_message.h"
+#include "client/webkit/intro_frame_gtk.h"
+#include "client/webkit/renderer_gtk.h"
 
 namespace {
 
@@ -136,11 +138,14 @@ WebKitWebContext* webContext(const BrowserViewSettings& settings) {
 WebKitWebView* createBrowserView(const BrowserViewSettings& settings) {
     auto* bridge = new Bridge{nullptr, settings.postTask, settings.developerSwitch, 0};  // lives as long as the view
 
+    const RendererChoice renderer = chooseRendererBeforeTheEngine();
     WebKitWebContext* context = webContext(settings);
     WebKitUserContentManager* content = pageScripts(*bridge);
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     bridge->view = view;
+    watchIntroFrame(view, content);
+    applyRendererChoice(renderer, webkit_web_view_get_settings(view));
 
     webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), settings.developerSwitch);
     g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), bridge);

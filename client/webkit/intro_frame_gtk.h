@@ -1,0 +1,14 @@
+#pragma once
+// Tells when the first document's first frame with its image (the intro's
+// logo) is on the screen, so what goes with the picture can start with it.
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+// Watches `view`'s first document; call once, before it loads anything.
+void watchIntroFrame(WebKitWebView* view, WebKitUserContentManager* content);
+
+// Runs `task` on the UI thread once the frame has been drawn (at once if it
+// already has). A task waiting when the first document goes never runs.
+void whenIntroFrameShown(std::function<void()> task);
