@@ -3,8 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "client/guarded.h"
-
 namespace {
 
 const char handlerName[] = "korvaneFrame";
@@ -28,7 +26,7 @@ struct Watch {
     Stage stage = Stage::Loading;
     int documentsCommitted = 0;
     gulong drawHandler = 0;
-    std::vector<std::function<void()>> waiting;
+    std::vector<void (*)()> waiting;
 };
 
 Watch watch;
@@ -45,9 +43,9 @@ void stopListening(WebKitWebView* view) {
 }
 
 gboolean runWaiting(gpointer) {
-    std::vector<std::function<void()>> tasks = std::move(watch.waiting);
+    std::vector<void (*)()> tasks = std::move(watch.waiting);
     watch.waiting.clear();
-    for (auto& task : tasks) guarded("intro frame task failed", task);
+    for (void (*task)() : tasks) task();
     return G_SOURCE_REMOVE;
 }
 
@@ -88,8 +86,8 @@ void watchIntroFrame(WebKitWebView* view, WebKitUserContentManager* content) {
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
 }
 
-void whenIntroFrameShown(std::function<void()> task) {
+void whenIntroFrameShown(void (*task)()) {
     if (watch.stage == Stage::Gone) return;
-    watch.waiting.push_back(std::move(task));
+    watch.waiting.push_back(task);
     if (watch.stage == Stage::Shown) g_idle_add(runWaiting, nullptr);
 }

@@ -4,11 +4,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
-
 // Watches `view`'s first document; call once, before it loads anything.
 void watchIntroFrame(WebKitWebView* view, WebKitUserContentManager* content);
 
-// Runs `task` on the UI thread once the frame has been drawn (at once if it
-// already has). A task waiting when the first document goes never runs.
-void whenIntroFrameShown(std::function<void()> task);
+// Runs `task` on the UI thread once the frame has been drawn (on the next
+// turn of the loop if it already has). A task waiting when the first document
+// goes never runs. Tasks must not throw.
+void whenIntroFrameShown(void (*task)());
