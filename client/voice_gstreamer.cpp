@@ -20,8 +20,13 @@ const char pipelineText[] = "giostreamsrc name=clip ! wavparse ! audioconvert ! 
 
 GstElement* voice = nullptr;
 guint busWatch = 0;
+GThread* preparing = nullptr;  // the intro voice's pipeline being made ready
+bool stopped = false;
 
 void stop() {
+    stopped = true;
+    if (preparing != nullptr) g_thread_join(preparing);  // its pipeline, handed over later, is let go then
+    preparing = nullptr;
     if (voice == nullptr) return;
     if (busWatch != 0) g_source_remove(busWatch);
     busWatch = 0;
@@ -39,21 +44,19 @@ gboolean onBusMessage(GstBus*, GstMessage* message, gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-// Builds the pipeline and takes it to READY: the elements loaded and the
-// connection to the sound server made, no sound stream yet, so starting it
-// later is quick. False when there is nothing to play or nowhere to play it.
-bool prepare(std::span<const std::uint8_t> clip) {
-    if (clip.size() < shortestClip || voice != nullptr) return false;
-    if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
-
+// The pipeline over `clip` in READY: the elements loaded and the sound server
+// reached, no sound stream yet, so starting it later is quick. Null when
+// there is nowhere to play it. Callable from any thread.
+GstElement* readyPipeline(std::span<const std::uint8_t> clip) {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return nullptr;
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(pipelineText, &error);
     if (error != nullptr) {  // a missing element comes back as a pipeline with an error
         g_error_free(error);
         if (pipeline != nullptr) gst_object_unref(pipeline);
-        return false;
+        return nullptr;
     }
-    if (pipeline == nullptr) return false;
+    if (pipeline == nullptr) return nullptr;
 
     GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "clip");
     GInputStream* stream = g_memory_input_stream_new_from_data(clip.data(), static_cast<gssize>(clip.size()), nullptr);
@@ -61,14 +64,26 @@ bool prepare(std::span<const std::uint8_t> clip) {
     g_object_unref(stream);
     gst_object_unref(source);
 
+    if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        return nullptr;
+    }
+    return pipeline;
+}
+
+// On the UI thread: the pipeline becomes the voice, its bus watched by the main loop.
+bool adopt(GstElement* pipeline) {
+    if (pipeline == nullptr) return false;
+    if (stopped || voice != nullptr) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        return false;
+    }
+    voice = pipeline;
     GstBus* bus = gst_element_get_bus(pipeline);
     busWatch = gst_bus_add_watch(bus, onBusMessage, nullptr);
     gst_object_unref(bus);
-    voice = pipeline;
-    if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-        stop();
-        return false;
-    }
     return true;
 }
 
@@ -77,16 +92,35 @@ void start() {
     if (voice != nullptr) gst_element_set_state(voice, GST_STATE_PLAYING);
 }
 
+gboolean onIntroVoiceReady(gpointer pipeline) {
+    if (preparing != nullptr) g_thread_join(preparing);  // it has ended: it handed this over last
+    preparing = nullptr;
+    if (adopt(static_cast<GstElement*>(pipeline))) whenIntroFrameShown(start);
+    return G_SOURCE_REMOVE;
+}
+
+// GStreamer's registry, its plugins and the server's connection are made off
+// the UI thread, which serves WebKit's processes while they start.
+gpointer prepareIntroVoice(gpointer) {
+    // Always through the loop: called here, it would run on this thread while the loop has not started.
+    g_idle_add(onIntroVoiceReady, readyPipeline(introVoiceWAV));
+    return nullptr;
+}
+
 }  // namespace
 
 void playVoiceClip(std::span<const std::uint8_t> clip) {
-    if (prepare(clip)) start();
+    if (clip.size() < shortestClip || voice != nullptr || preparing != nullptr) return;
+    stopped = false;
+    if (adopt(readyPipeline(clip))) start();
 }
 
 // The voice goes with the picture: the sandboxed web process may take a
 // second or more to paint, and the clip is as long as the intro's reveal.
 void playIntroVoice() {
-    if (prepare(introVoiceWAV)) whenIntroFrameShown(start);
+    if (introVoiceWAV.size() < shortestClip || voice != nullptr || preparing != nullptr) return;
+    stopped = false;
+    preparing = g_thread_new("voice", prepareIntroVoice, nullptr);
 }
 
 void stopIntroVoice() { stop(); }
