@@ -23,9 +23,9 @@ struct EngineVersion {
 };
 
 enum class RendererChoice {
-    EngineDefault,           // leave the engine alone
-    DmabufRendererOff,       // WEBKIT_DISABLE_DMABUF_RENDERER=1 before the engine starts
-    HardwareAccelerationOff, // the documented switch: the view's acceleration policy NEVER
+    EngineDefault,            // leave the engine alone
+    DmabufRendererOff,        // WEBKIT_DISABLE_DMABUF_RENDERER=1 before the engine starts
+    HardwareAccelerationOff,  // the documented switch: the view's acceleration policy NEVER
 };
 
 // The environment variables that hold a user's own choice of rendering; when
@@ -44,8 +44,7 @@ bool dmabufSwitchMeasuredOn(EngineVersion version);
 // The rule: the user's setting wins; a usable render node keeps the engine's
 // own choice; otherwise the measured switch where it was measured, and the
 // documented switch everywhere else.
-RendererChoice chooseRenderer(const std::vector<RenderNodeState>& nodes, bool userChoseRenderer,
-                              EngineVersion version);
+RendererChoice chooseRenderer(const std::vector<RenderNodeState>& nodes, bool userChoseRenderer, EngineVersion version);
 
 // "renderD128" and the like: the names of DRM render nodes in /dev/dri.
 bool isRenderNodeName(std::string_view name);
