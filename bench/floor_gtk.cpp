@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     webkit_web_view_load_html(view, page.c_str(), nullptr);
 
     gtk_widget_show_all(window);
-    if (steps.voice) playIntroVoice();
+    if (steps.voice) playVoiceClip(introVoiceWAV);
     gtk_main();
     if (steps.voice) stopIntroVoice();
     return 0;

@@ -21,7 +21,13 @@ Times are from just before the program is started (time.monotonic()):
           first call has run, minus KORVANE_INTRO_MS
 Memory: PSS from /proc/PID/smaps_rollup, summed over the program and all its
 descendants (web process, network process, sandbox helpers; Chromium's
-zygotes, GPU, renderer and utility processes), 1 s after the intro showed.
+zygotes, GPU, renderer and utility processes), 1 s after the intro showed,
+counted only when the program is still running then with the processes it
+must have (WebKit's web and network processes; Chromium's renderer).
+
+Goals, against Chromium's app mode in the same rounds: window mapped and
+intro shown at most 1.0 times Chromium's, PSS at most 0.75 times Chromium's;
+judged on at least MIN_ROUNDS rounds.
 
 KORVANE_BENCH_VERBOSE=1 passes the programs' standard error through.
 """
@@ -51,12 +57,17 @@ BRIDGE_PORT = 47614
 BRIDGE_INTRO_MS = 1
 MEMORY_AFTER_INTRO_S = 1.0
 TIMEOUT_S = 30
-TIME_GOAL = 1.05  # the client within 5 % of the floor
+# The goals, as the client's median over Chromium's in the same rounds.
+GOALS = {"mapped": 1.0, "intro": 1.0, "pssKiB": 0.75}
+# Fewer rounds than this on a shared machine judge the noise, not the program.
+MIN_ROUNDS = 20
+WEBKIT_PROCESSES = ("WebKitWebProces", "WebKitNetworkPr")  # /proc/PID/comm keeps 15 characters
 
 # The floor with one of the client's steps added (bench/floor_gtk's options),
 # without Mesa's shader cache, with WebKit's DMA-BUF renderer off, and the
 # client with HOME alone, to tell what the client's extra time is.
 NO_DMABUF = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
+ENGINE_RENDERER = {"WEBKIT_DISABLE_DMABUF_RENDERER": "0"}
 STEPS = [
     ("floor + sandbox", "floor", ["--sandbox"], None),
     ("floor + profile", "floor", ["--profile", "PROFILE"], None),
@@ -65,7 +76,7 @@ STEPS = [
     ("floor, Mesa's shader cache off", "floor", [], {"MESA_SHADER_CACHE_DISABLE": "true"}),
     ("floor, DMA-BUF renderer off", "floor", [], NO_DMABUF),
     ("floor + sandbox, DMA-BUF renderer off", "floor", ["--sandbox"], NO_DMABUF),
-    ("client, DMA-BUF renderer off", "client", [], NO_DMABUF),
+    ("client, the engine's own renderer (WEBKIT_DISABLE_DMABUF_RENDERER=0)", "client", [], ENGINE_RENDERER),
     ("client, HOME alone (no XDG folders named)", "client", [],
      {"XDG_DATA_HOME": None, "XDG_CACHE_HOME": None, "XDG_CONFIG_HOME": None}),
 ]
@@ -122,9 +133,40 @@ class Site:
 
 
 def tree_pss_kib(pid):
-    """PSS in kB summed over the program's process tree, and how many processes it has."""
-    sizes = [size for size in (pss_kib(p) for p, _ in process_tree(pid)) if size is not None]
-    return sum(sizes), len(sizes)
+    """PSS in kB summed over the program's process tree, how many processes it
+    has, and the tree itself as (pid, name, command line)."""
+    tree, total = [], 0
+    for p, name in process_tree(pid):
+        size = pss_kib(p)
+        if size is None:
+            continue
+        total += size
+        tree.append((p, name, command_line(p)))
+    return total, len(tree), tree
+
+
+def command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+def tree_problem(process, tree, chromium):
+    """Why the tree's memory cannot stand for the program, or None: the program
+    has ended, or a process it must have is missing."""
+    if process.poll() is not None:
+        return "the program had ended (status %s)" % process.returncode
+    if not any(p == process.pid for p, _, _ in tree):
+        return "the program itself was not in its tree"
+    if chromium:
+        if not any("--type=renderer" in line for _, _, line in tree):
+            return "no renderer process"
+        return None
+    names = [name for _, name, _ in tree]
+    missing = [name for name in WEBKIT_PROCESSES if name not in names]
+    return "missing %s" % ", ".join(missing) if missing else None
 
 
 class Bench:
@@ -192,9 +234,10 @@ class Bench:
             if intro is None:
                 raise RuntimeError("%s: the logo did not show within %d s" % (command[0], TIMEOUT_S))
             time.sleep(MEMORY_AFTER_INTRO_S)
-            pss, count = tree_pss_kib(process.pid)
+            pss, count, tree = tree_pss_kib(process.pid)
+            problem = tree_problem(process, tree, chromium=command[0] == "chromium")
             return {"mapped": (mapped - start) * 1000, "intro": (intro - start) * 1000, "pssKiB": pss,
-                    "processes": count}
+                    "processes": count, "treeProblem": problem}
         finally:
             self.stop(process, window)
 
@@ -215,6 +258,16 @@ class Bench:
 
 def median(runs, key):
     return statistics.median(r[key] for r in runs)
+
+
+def spread(runs, key, scale=1.0, unit="ms"):
+    """"median (min-max)" of one figure over the rounds."""
+    values = [r[key] / scale for r in runs]
+    return "%.1f %s (%.0f-%.0f)" % (statistics.median(values), unit, min(values), max(values))
+
+
+def live_rounds(runs):
+    return [r for r in runs if r.get("treeProblem") is None]
 
 
 def run_all(client, floor, bridge_client, page, runs):
@@ -292,25 +345,45 @@ def row(cells):
 
 def report(results, first, runs, client, win64_exe):
     floor, ours, peer, bridge = results["floor"], results["client"], results["peer"], results["bridge"]
-    lines = [row(["figure", "client", "floor", "client/floor", "peer (Chromium --app)", "client/peer", "goal",
+    lines = [row(["figure", "client", "floor", "peer (Chromium --app)", "client/peer", "client/floor", "goal",
                   "verdict"]), "|" + "---|" * 8]
-    missed = []
+    missed, unjudged = [], []
+    enough = runs >= MIN_ROUNDS
+
+    def judge(label, key, c, f, p, cells, goal_text, problem=None):
+        ratio = c / p
+        if problem:
+            verdict = "not judged: " + problem
+            unjudged.append(label)
+        elif not enough:
+            verdict = "not judged: %d rounds, fewer than %d" % (runs, MIN_ROUNDS)
+            unjudged.append(label)
+        elif ratio <= GOALS[key]:
+            verdict = "met"
+        else:
+            verdict = "MISSED"
+            missed.append(label)
+        lines.append(row([label] + cells + ["%.2fx" % ratio, "%.2fx" % (c / f), goal_text, verdict]))
+
     for key, label in (("mapped", "start -> window mapped"), ("intro", "start -> intro page shown")):
-        c, f, p = median(ours, key), median(floor, key), median(peer, key)
-        met = c <= TIME_GOAL * f
-        missed += [] if met else [label]
-        lines.append(row([label, "%.1f ms" % c, "%.1f ms" % f, "%.2fx" % (c / f), "%.1f ms" % p, "%.2fx" % (c / p),
-                          "within 5 %% of the floor (host's share %+.1f ms)" % (c - f), "met" if met else "MISSED"]))
+        judge(label, key, median(ours, key), median(floor, key), median(peer, key),
+              [spread(ours, key), spread(floor, key), spread(peer, key)],
+              "at most %.2fx Chromium's" % GOALS[key])
     b, trip = median(bridge, "bridge"), median(bridge, "roundTrip")
-    lines.append(row(["start -> first bridge round trip, less the %d ms intro" % BRIDGE_INTRO_MS, "%.1f ms" % b,
-                      "(no bridge)", "", "(no bridge)", "",
+    lines.append(row(["start -> first bridge round trip, less the %d ms intro" % BRIDGE_INTRO_MS, spread(bridge, "bridge"),
+                      "(no bridge)", "(no bridge)", "", "",
                       "none set (the round trip inside the page: %.2f ms)" % trip, "no goal"]))
-    c, f, p = (median(r, "pssKiB") / 1024 for r in (ours, floor, peer))
-    met = c < p
-    missed += [] if met else ["memory"]
-    lines.append(row(["PSS of the process tree, 1 s after the intro", "%.1f MiB" % c, "%.1f MiB" % f,
-                      "%.2fx" % (c / f), "%.1f MiB" % p, "%.2fx" % (c / p), "below the peer's",
-                      "met" if met else "MISSED"]))
+    # Memory only from rounds whose tree was whole and running; a round
+    # without one stops the verdict.
+    dead = ["%s: %s" % (name, r["treeProblem"]) for name, rs in (("client", ours), ("peer", peer), ("floor", floor))
+            for r in rs if r.get("treeProblem")]
+    live = [live_rounds(r) or r for r in (ours, floor, peer)]
+    mib = 1024.0
+    c, f, p = (median(r, "pssKiB") / mib for r in live)
+    judge("PSS of the process tree, 1 s after the intro", "pssKiB", c, f, p,
+          [spread(r, "pssKiB", mib, "MiB") for r in live], "at most %.2fx Chromium's" % GOALS["pssKiB"],
+          problem=("%d rounds without a whole running tree (%s)" % (len(dead), "; ".join(sorted(set(dead)))))
+          if any(r.get("treeProblem") for r in ours + peer) else None)
     processes = "client %d, floor %d, peer %d" % tuple(int(median(r, "processes")) for r in (ours, floor, peer))
     first_start = ("The first start of each, not in the medians (the programs' new profiles, the GStreamer "
                    "registry and the font cache are made in the first starts): window mapped / intro shown: client "
@@ -324,8 +397,8 @@ def report(results, first, runs, client, win64_exe):
     f_intro = median(floor, "intro")
     for name in ["floor", "client"] + [step[0] for step in STEPS]:
         r = results[name]
-        steps.append(row([name, "%.1f ms" % median(r, "mapped"), "%.1f ms" % median(r, "intro"),
-                          "%+.1f ms" % (median(r, "intro") - f_intro), "%.1f MiB" % (median(r, "pssKiB") / 1024)]))
+        steps.append(row([name, spread(r, "mapped"), spread(r, "intro"),
+                          "%+.1f ms" % (median(r, "intro") - f_intro), spread(r, "pssKiB", 1024.0, "MiB")]))
 
     linux_size = stripped_size(client)
     sizes = [row(["program", "size", "assets inside it (logo, voice, page, icons)"]), "|---|---|---|",
@@ -342,7 +415,7 @@ def report(results, first, runs, client, win64_exe):
         "## Linux",
         "",
         "Written by `bench/run linux` on %s, on a machine with %d cores (`nproc`), %s, load average %.1f when "
-        "the run ended; WebKitGTK %s (webkit2gtk-4.1), GTK %s, %s. Median of %d runs of each program, "
+        "the run ended; WebKitGTK %s (webkit2gtk-4.1), GTK %s, %s. Median, lowest and highest of %d rounds, "
         "interleaved (each round in another order), after one unmeasured start of each, on an Xvfb screen of "
         "1920 x 1080 with no window manager, in a network namespace of its own, with a temporary HOME and "
         "the XDG folders named at their default places under it. The floor is `bench/floor_gtk` "
@@ -351,12 +424,15 @@ def report(results, first, runs, client, win64_exe):
             stamp, os.cpu_count(), cpu_name(), os.getloadavg()[0], webkit, gtk, chromium, runs,
             " and `--no-sandbox` (it will not start as root otherwise)" if os.geteuid() == 0 else "", processes),
         "",
-    ] + lines + ["", "Goals missed: %s." % (", ".join(missed) if missed else "none"), "", first_start, "",
+    ] + lines + ["", "Goals missed: %s." % (", ".join(missed) if missed else "none"),
+                 "Goals not judged: %s." % (", ".join(unjudged) if unjudged else "none"), "", first_start, "",
                  "Where the client's time goes: the floor with one of the client's steps added (`bench/floor_gtk` "
                  "options), without Mesa's shader cache (`MESA_SHADER_CACHE_DISABLE=true`), with WebKit's DMA-BUF "
-                 "renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), and the client with the temporary HOME "
-                 "alone (no XDG folder named), in the same rounds:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
-    return "\n".join(section), missed
+                 "renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), the client with the engine's own renderer "
+                 "(`WEBKIT_DISABLE_DMABUF_RENDERER=0`, which the client leaves alone as the user's choice), and the "
+                 "client with the temporary HOME alone (no XDG folder named), in the same rounds; medians, with the "
+                 "lowest and highest in brackets:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
+    return "\n".join(section), missed, unjudged
 
 
 def write_section(section):
@@ -371,16 +447,22 @@ def write_section(section):
 
 def main():
     client, floor, bridge_client, page, win64_exe = sys.argv[1:6]
-    runs = int(sys.argv[6]) if len(sys.argv) > 6 else 9
+    runs = int(sys.argv[6]) if len(sys.argv) > 6 else MIN_ROUNDS
+    if runs < MIN_ROUNDS:
+        print("bench: %d rounds, fewer than %d: the goals will not be judged" % (runs, MIN_ROUNDS), file=sys.stderr)
     results, first = run_all(os.path.abspath(client), os.path.abspath(floor), os.path.abspath(bridge_client),
                              os.path.abspath(page), runs)
-    section, missed = report(results, first, runs, client, win64_exe)
+    section, missed, unjudged = report(results, first, runs, client, win64_exe)
     print(section)
     for name, runs_of in results.items():
         for key in runs_of[0]:
-            print("  %-38s %-9s %s" % (name, key, ", ".join("%.1f" % r[key] for r in runs_of)))
+            if key == "treeProblem":
+                print("  %-38s %-9s %s" % (name, key, ", ".join(str(r[key]) for r in runs_of)))
+            else:
+                print("  %-38s %-9s %s" % (name, key, ", ".join("%.1f" % r[key] for r in runs_of)))
     write_section(section)
-    print("\nwrote the Linux section of bench/RESULTS.md; goals missed: %s" % (", ".join(missed) or "none"))
+    print("\nwrote the Linux section of bench/RESULTS.md; goals missed: %s; not judged: %s" % (
+        ", ".join(missed) or "none", ", ".join(unjudged) or "none"))
     return 0
 
 

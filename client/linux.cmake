@@ -26,6 +26,8 @@ add_library(korvane_gtk STATIC
   webkit/find_bar_gtk.cpp
   webkit/print_gtk.cpp
   webkit/zoom_gtk.cpp
+  webkit/intro_frame_gtk.cpp
+  webkit/renderer_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

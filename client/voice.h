@@ -6,6 +6,7 @@
 #include <span>
 
 // Starts introVoiceWAV without waiting for it; does nothing for a clip under 44 bytes.
+// On Linux the sound starts once the intro's first frame is on the screen.
 void playIntroVoice();
 
 // Stops whatever the voice plays; nothing happens when nothing plays.

@@ -57,9 +57,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvane Client opens the Korvane community
 greets the user with a short animated intro and a spoken welcome, then shows
 the site itself. Logins are kept between starts.")
 # The libraries from dpkg-shlibdeps; the voice's GStreamer elements (wavparse
-# is in -good, the rest in -base) are loaded at run time, so named here.
+# is in -good, pulsesink in -pulseaudio, the rest in -base) are loaded at run
+# time, so named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio")
 # Spell checking needs a dictionary; without one text fields are simply not checked.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

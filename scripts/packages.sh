@@ -2,8 +2,8 @@
 build_packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
                 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # The Linux client: GTK 3, WebKitGTK and GStreamer with the elements the voice
-# uses (giostreamsrc, wavparse, audioconvert, audioresample, autoaudiosink and
-# its PulseAudio sink), and bubblewrap for WebKit's web process sandbox.
+# uses (giostreamsrc, wavparse, audioconvert, audioresample and the PulseAudio
+# sink, pulsesink), and bubblewrap for WebKit's web process sandbox.
 linux_packages=(pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev
                 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
                 bubblewrap xdg-dbus-proxy)

@@ -3,6 +3,8 @@
 #include "client/intro.h"
 #include "client/webkit/page_bridge_gtk.h"
 #include "client/webkit/site_features_gtk.h"
+#include "client/webkit/intro_frame_gtk.h"
+#include "client/webkit/renderer_gtk.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ WebKitWebContext* webContext(const BrowserViewSettings& settings) {
 WebKitWebView* createBrowserView(const BrowserViewSettings& settings) {
     auto* bridge = new Bridge{nullptr, settings.developerSwitch, 0};  // lives as long as the view
 
+    const RendererChoice renderer = chooseRendererBeforeTheEngine();
     WebKitWebContext* context = webContext(settings);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitWebsitePolicies* policies = siteWebsitePolicies();
@@ -55,6 +58,8 @@ WebKitWebView* createBrowserView(const BrowserViewSettings& settings) {
     g_object_unref(policies);
     bridge->view = view;
     connectPageBridge(view, settings.postTask);
+    watchIntroFrame(view, content);
+    applyRendererChoice(renderer, webkit_web_view_get_settings(view));
 
     webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), settings.developerSwitch);
     g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), bridge);

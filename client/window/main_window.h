@@ -37,7 +37,8 @@ struct OpenResult {
 
 class MainWindow {
 public:
-    // Creates and shows the window, then attaches the browser view. The window
+    // Creates the window and attaches the browser view; the window shows at
+    // once (Windows) or with its first page (GTK, showHtml). The window
     // object is never freed: it stays on screen even when the view fails, and
     // keeps serving whatever loop runs next.
     static OpenResult open(const WindowSettings& settings);

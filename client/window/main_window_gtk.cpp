@@ -18,6 +18,7 @@ struct MainWindow::Native {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     bool closed = false;
+    bool shown = false;
     GdkGeometry geometry = {};
     int geometryHints = 0;  // GdkWindowHints
 };
@@ -117,8 +118,19 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     // The view is the window's focus widget, so the page has the keyboard
     // focus when the window shows and whenever the window is activated again.
     if (settings.focusOnActivation) gtk_widget_grab_focus(GTK_WIDGET(self->view));
-    gtk_widget_show_all(window);
+    // Shown by the first showHtml (or runLoop), once the view has its page.
     return {opened, OpenFailure::None};
+}
+
+// The window maps once the view has its first page: shown first, the window
+// and WebKit's web process starting in the same moments stalled the first
+// frame by about half a second in one start out of three.
+static void showOnce(MainWindow::Native& self) {
+    if (self.shown || self.closed) return;
+    self.shown = true;
+    gtk_widget_show_all(GTK_WIDGET(self.window));
+    // The map request goes to the X server now, not when the loop first runs.
+    gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(self.window)));
 }
 
 void MainWindow::setSize(int width, int height, SizeHint hint) {
@@ -144,9 +156,13 @@ void MainWindow::setSize(int width, int height, SizeHint hint) {
     gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry, static_cast<GdkWindowHints>(self.geometryHints));
 }
 
-void MainWindow::showHtml(const std::string& html) { showPageText(native_->view, html); }
+void MainWindow::showHtml(const std::string& html) {
+    showPageText(native_->view, html);
+    showOnce(*native_);
+}
 
 void MainWindow::runLoop() {
+    showOnce(*native_);
     if (!native_->closed) gtk_main();
 }
 

@@ -83,3 +83,59 @@ def loudness(path, rate=8000, window_ms=50):
         part = samples[start:start + size]
         levels.append((sum(v * v for v in part) / size) ** 0.5)
     return levels
+
+
+class SinkInputEvents:
+    """The server's sink inputs as they come and go (`pactl subscribe`), each
+    event stamped with the monotonic time its line was read."""
+
+    def __init__(self, pulse):
+        import threading
+        import time
+        self.events = []   # (monotonic time, "new" | "remove", index)
+        self.changed = threading.Condition()
+        self.process = subprocess.Popen(["stdbuf", "-oL", "pactl", "subscribe"], env=pulse.env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        pulse.recorders.append(self.process)
+        pattern = re.compile(r"Event '(new|remove)' on sink-input #(\d+)")
+
+        self.lines = 0
+
+        def read():
+            for line in self.process.stdout:
+                at = time.monotonic()
+                with self.changed:
+                    self.lines += 1
+                    self.changed.notify_all()
+                match = pattern.search(line.decode("utf-8", "replace"))
+                if match:
+                    with self.changed:
+                        self.events.append((at, match.group(1), int(match.group(2))))
+                        self.changed.notify_all()
+
+        threading.Thread(target=read, daemon=True).start()
+        # The subscription is in place once it reports an event of ours (the sink's volume set).
+        def heard():
+            pulse.pactl("set-sink-volume", pulse.SINK, "100%")
+            with self.changed:
+                return self.changed.wait_for(lambda: self.lines > 0, 0.5)
+        if not wait_until(heard, 10, 0):
+            raise RuntimeError("pactl subscribe reported nothing")
+
+    def created(self):
+        return [(at, index) for at, kind, index in self.events if kind == "new"]
+
+    def streams(self, until):
+        """(created, removed or None) of every sink input, up to `until`."""
+        removed = {index: at for at, kind, index in self.events if kind == "remove"}
+        return [(at, removed.get(index)) for at, index in self.created() if at <= until]
+
+    def wait_created(self, timeout):
+        """The time of the first sink input's creation, or None at the limit."""
+        with self.changed:
+            self.changed.wait_for(lambda: self.created(), timeout)
+        found = self.created()
+        return found[0][0] if found else None
+
+    def stop(self):
+        stop_process(self.process)

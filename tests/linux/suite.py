@@ -81,7 +81,10 @@ def main():
                   for test, _ in result.failures + result.errors} | {t.id() for t in result.unexpectedSuccesses})
     passed = result.testsRun - failed - len(result.skipped)
     print("== linux suite: %.0f s; screen grabs in %s" % (time.monotonic() - started, options.artifacts))
-    print("linux: %d passed, %d failed" % (passed, failed))
+    skipped = ""
+    if result.skipped:
+        skipped = ", %d skipped (%s)" % (len(result.skipped), "; ".join(sorted({why for _, why in result.skipped})))
+    print("linux: %d passed, %d failed%s" % (passed, failed, skipped))
     return 0 if failed == 0 else 1
 
 

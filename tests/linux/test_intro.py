@@ -6,10 +6,13 @@ import unittest
 
 import harness
 from harness import Case, Run
+import paint_watch
 from local_site import SITE_URL, page
+from paint_watch import wait_for_link
 from waiting import wait_until
 
 BACKGROUND = harness.INTRO_BACKGROUND
+TIMER_MS = 5000
 # The content (logo, texts, bar, link) lies within this box round the middle of
 # a 1280 x 850 view; the glow is measured outside it. The box is symmetric about
 # the middle, so it does not move the glow's centre of light.
@@ -81,9 +84,13 @@ class IntroThenTimer(unittest.TestCase):
             # Until the intro's first frame, the window shows the page's background.
             cls.early_corners = []
             cls.painted = wait_until(lambda: cls._sample(run), 20, 0.005)
-            # Every reveal has ended by 3.5 s after the first paint; the timer fires at 5 s.
-            if cls.painted:
-                time.sleep(max(0, cls.painted + 3.7 - time.monotonic()))
+            # The page's own clock: its link shows 3000 ms after its animations
+            # start, every reveal has ended 500 ms later, and the timer fires
+            # 5000 ms after its script ran, which was before the animations began.
+            cls.link = wait_for_link(run, 20) if cls.painted else None
+            if cls.link:
+                time.sleep(max(0, cls.link.shown + 0.7 - time.monotonic()))
+                cls.intro_at = time.monotonic()
                 cls.intro = run.grab()
                 cls.intro.save_png(harness.CONTEXT.artifact("intro.png"))
             cls.home = site.wait_for("home", 15)
@@ -124,6 +131,7 @@ class IntroThenTimer(unittest.TestCase):
 
     def setUp(self):
         self.assertIsNotNone(self.painted, "the intro's logo never showed; " + self.run_.describe())
+        self.assertIsNotNone(self.link, "the intro's link never showed; " + self.run_.describe())
 
     def test_background_colour_from_the_first_frame(self):
         self.assertTrue(self.early_corners)
@@ -134,6 +142,7 @@ class IntroThenTimer(unittest.TestCase):
 
     def test_background_logo_and_glow_centred(self):
         image = self.intro
+        self.assertTrue(not self.visits or self.visits[0]["t"] > self.intro_at, "the grab came after the timer")
         # The background, outside the glow's circle of 620 px round the middle.
         for x, y in [(4, 4), (1275, 4), (4, 845), (1275, 845), (640, 40), (640, 810), (200, 425), (1080, 425)]:
             self.assertEqual(image.pixel(x, y), BACKGROUND, (x, y))
@@ -150,9 +159,15 @@ class IntroThenTimer(unittest.TestCase):
     def test_the_timer_opens_the_site_after_5000_ms(self):
         self.assertEqual(len(self.home), 1, self.run_.describe())
         self.assertEqual(self.home[0]["href"], SITE_URL)
-        elapsed = (self.visits[0]["t"] - self.painted) * 1000
-        self.assertGreater(self.run_.since_start(self.visits[0]["t"]), 5000)
-        self.assertLess(elapsed, 6500, "the site came %.0f ms after the first paint" % elapsed)
+        # From the page's own start, as its link tells it: the timer began at
+        # the latest then (the script runs before the animations start), so the
+        # site comes no sooner than 5000 ms after it, less what the reveal and
+        # the grabs took to be seen, and no later than 5000 ms and the request.
+        started = self.link.shown - paint_watch.LINK_REVEAL_MS / 1000
+        elapsed = (self.visits[0]["t"] - started) * 1000
+        harness.measure("intro's timer, from the page's start (its link's reveal less 3000 ms)", "%.0f ms" % elapsed)
+        self.assertGreater(elapsed, TIMER_MS - 500, "the site came %.0f ms after the intro began" % elapsed)
+        self.assertLess(elapsed, TIMER_MS + 700, "the site came %.0f ms after the intro began" % elapsed)
 
     def test_no_way_back_to_the_intro(self):
         self.assertEqual(self.home[0]["history"], 1, "the intro left a history entry")

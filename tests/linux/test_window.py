@@ -7,6 +7,7 @@ import unittest
 import zlib
 
 import harness
+from waiting import wait_until
 from harness import Case, Run
 from local_site import page
 from site_asks import answer, wait_for_dialog
@@ -121,10 +122,22 @@ class Window(unittest.TestCase):
 # The site's page listens for its own context-menu event and asks for a permission.
 SETTINGS_HOME = page("""
 addEventListener('contextmenu', (e) => report('contextmenu', { button: e.button }));
+let keys = 0;
+addEventListener('keydown', (e) => report('key', { n: ++keys, key: e.key, ctrl: e.ctrlKey, shift: e.shiftKey }));
 navigator.geolocation.getCurrentPosition(() => report('geolocation', { answer: 'granted' }),
   (e) => report('geolocation', { answer: e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code }));
 report('home', {});
 """)
+
+
+def all_keys_to(reports, last):
+    """The page's key reports in its own order up to `last`, once every one
+    before it has come in (each report is a request of its own); else None."""
+    ends = [r["n"] for r in reports if r["key"] == last]
+    if not ends:
+        return None
+    upto = sorted((r for r in reports if r["n"] <= ends[0]), key=lambda r: r["n"])
+    return upto if len(upto) == ends[0] else None
 
 
 class EngineSettings(unittest.TestCase):
@@ -153,12 +166,21 @@ class EngineSettings(unittest.TestCase):
             screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
             screen.xdotool("click", "3")
             self.assertTrue(site.wait_for("contextmenu", 5), "the page did not hear the right-click")
-            for keys in ("F12", "ctrl+shift+i", "ctrl+shift+c"):
+            for keys in ("F12", "ctrl+shift+i", "ctrl+shift+c", "x"):
                 screen.xdotool("key", keys)
-            time.sleep(1.0)
+            # The keys arrive in order: once the page has the last one, the
+            # view has handled the others, and an inspector would have taken
+            # them for itself and started its own web process.
+            keys = wait_until(lambda: all_keys_to(site.got("key"), "x"), 15)
             after = screen.viewable_windows()
+            web_processes = [name for _, name in run.process_tree() if name.startswith("WebKitWebProces")]
         finally:
             status = run.close()
+        self.assertTrue(keys, "the page never had the last key; " + run.describe())
+        pressed = [(k["key"].lower(), k["ctrl"], k["shift"]) for k in keys if k["key"] not in ("Control", "Shift")]
+        self.assertEqual(pressed, [("f12", False, False), ("i", True, True), ("c", True, True), ("x", False, False)],
+                         "the developer tools' keys did not all reach the page")
+        self.assertEqual(len(web_processes), 1, "an inspector started: %s" % web_processes)
         self.assertEqual(after, before, "a window opened")
         self.assertEqual({kind: [r["answer"] for r in found] for kind, found in answers.items()},
                          {"geolocation": ["denied"]})
