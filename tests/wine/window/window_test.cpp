@@ -77,7 +77,12 @@ MainWindow* openWindow(const std::wstring& caseName, WindowSettings settings) {
     SetEnvironmentVariableW(L"KORVANE_STANDIN_LOG", standinLog(caseName).c_str());
     SetEnvironmentVariableW(L"KORVANE_STANDIN_SCRIPT", nullptr);
     OpenResult opened = MainWindow::open(settings);
+    const DWORD lastError = GetLastError();
     check(opened.window != nullptr, "the window opens with the stand-in runtime");
+    // Which way it failed, for a failure seen only on a loaded machine.
+    if (opened.window == nullptr)
+        std::printf("   (open failed: reason %d, last error %lu)\n", static_cast<int>(opened.failure),
+                    static_cast<unsigned long>(lastError));
     return opened.window;
 }
 
