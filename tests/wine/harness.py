@@ -225,6 +225,7 @@ class Context:
         self.winmm_spy = os.path.join(self.build, "tests", "wine", "standin", "winmm.dll")
         self.displays = queue.Queue()
         self.servers = []
+        self.keepers = []   # idle programs that keep each prefix's desktop running
 
     def wine_env(self, prefix, display=None):
         env = dict(os.environ)
@@ -296,10 +297,34 @@ class Context:
                 screen = self.small_display if prefix == "small" else display
                 subprocess.run(["wine", "cmd", "/c", "exit"], env=self.wine_env(prefix, screen), timeout=120,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.keep_desktop(prefix, screen)
         finally:
             self.displays.put(display)
 
+    def keep_desktop(self, prefix, display):
+        """Wine starts the desktop (explorer.exe) for the first program that needs a window and
+        ends it once no program runs. Started for every program on a loaded machine, it could
+        take longer than Wine waits for it, and that program's first window failed. So one idle
+        program keeps the prefix's desktop for the whole run, and the launcher, which lists
+        windows, has it made now, while nothing else runs."""
+        keeper = subprocess.Popen(["wine", "cmd"], env=self.wine_env(prefix, display), stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.keepers.append(keeper)
+        log = os.path.join(self.prefixes[prefix], "desktop-warm-up.log")
+        subprocess.run(["wine", self.launcher, "--windows", log, "--timeout", "10000", "--", "C:\\windows\\system32\\cmd.exe", "/c", "exit"],
+                       env=self.wine_env(prefix, display), timeout=120, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def stop_servers(self):
+        for keeper in self.keepers:
+            keeper.stdin.close()
+        for keeper in self.keepers:
+            try:
+                keeper.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                keeper.kill()
+                keeper.wait()
+        self.keepers = []
         for prefix in self.prefixes:
             subprocess.run(["wineserver", "-k"], env=self.wine_env(prefix), timeout=60,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
