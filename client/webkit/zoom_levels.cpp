@@ -12,23 +12,14 @@ namespace {
 constexpr double steps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
 constexpr double closeEnough = 0.001;
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 bool validLevel(double level) { return std::isfinite(level) && level >= steps[0] && level <= std::end(steps)[-1]; }
 
 }  // namespace
 
 std::string zoomSite(std::string_view uri) {
-    const std::size_t schemeEnd = uri.find("://");
-    if (schemeEnd == std::string_view::npos) return {};
-    const std::string scheme = lowerCase(uri.substr(0, schemeEnd));
-    if (scheme != "http" && scheme != "https") return {};
-    return siteOrigin(uri);
+    std::string origin = siteOrigin(uri);  // its scheme in lower case
+    if (!origin.starts_with("http://") && !origin.starts_with("https://")) return {};
+    return origin;
 }
 
 double zoomStep(double level, int direction) {
