@@ -196,6 +196,32 @@ class Run:
         return sizes
 
 
+class SettingsProbe:
+    """The settings the engine holds for each of the client's views, read
+    back by a library loaded into the client (probe/settings_probe.c) each
+    time a view finishes a load. Start the client with **probe.env."""
+
+    def __init__(self, case):
+        self.path = os.path.join(case.folder, "settings-probe.txt")
+        library = os.path.join(os.path.dirname(CONTEXT.client), "settings-probe.so")
+        self.env = {"LD_PRELOAD": library, "KORVANE_SETTINGS_PROBE": self.path}
+
+    def loads(self):
+        """One record a finished load: {"view", "uri", and each setting as 0 or 1}."""
+        try:
+            with open(self.path) as source:
+                lines = source.read().splitlines()
+        except FileNotFoundError:
+            return []
+        records = []
+        for line in lines:
+            view, uri, *settings = line.split("\t")
+            record = {"view": view, "uri": uri}
+            record.update((name, int(value)) for name, value in (s.split("=") for s in settings))
+            records.append(record)
+        return records
+
+
 # Where the logo sits in the intro at 1280 x 850 (window coordinates): its
 # 116 px frame is centred across, its top some 237 px down.
 LOGO_BOX = (590, 245, 100, 100)

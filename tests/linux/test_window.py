@@ -9,7 +9,7 @@ import zlib
 import harness
 from waiting import wait_until
 from harness import Case, Run
-from local_site import page
+from local_site import SITE_PORT, page
 from site_asks import answer, wait_for_dialog
 
 # The icon images compiled into the client, by edge length.
@@ -149,7 +149,9 @@ class EngineSettings(unittest.TestCase):
         site = harness.CONTEXT.site
         site.serve({"/": SETTINGS_HOME})
         screen = harness.CONTEXT.screen
-        run = Run(Case("menu"), "menu")
+        case = Case("menu")
+        probe = harness.SettingsProbe(case)
+        run = Run(case, "menu", **probe.env)
         try:
             run.wait_for_window()
             self.assertTrue(harness.wait_for_intro(run), run.describe())
@@ -174,6 +176,8 @@ class EngineSettings(unittest.TestCase):
             keys = wait_until(lambda: all_keys_to(site.got("key"), "x"), 15)
             after = screen.viewable_windows()
             web_processes = [name for _, name in run.process_tree() if name.startswith("WebKitWebProces")]
+            on_site = "http://127.0.0.1:%d/" % SITE_PORT
+            site_loaded = wait_until(lambda: [r for r in probe.loads() if r["uri"].startswith(on_site)], 15)
         finally:
             status = run.close()
         self.assertTrue(keys, "the page never had the last key; " + run.describe())
@@ -181,6 +185,11 @@ class EngineSettings(unittest.TestCase):
         self.assertEqual(pressed, [("f12", False, False), ("i", True, True), ("c", True, True), ("x", False, False)],
                          "the developer tools' keys did not all reach the page")
         self.assertEqual(len(web_processes), 1, "an inspector started: %s" % web_processes)
+        # What the engine itself holds for the view, intro and site alike.
+        self.assertTrue(site_loaded, "the probe saw no load of the site: %s; %s" % (probe.loads(), run.describe()))
+        loads = probe.loads()
+        self.assertEqual([(r["uri"], r["developer-extras"]) for r in loads], [(r["uri"], 0) for r in loads],
+                         "the developer tools are on")
         self.assertEqual(after, before, "a window opened")
         self.assertEqual({kind: [r["answer"] for r in found] for kind, found in answers.items()},
                          {"geolocation": ["denied"]})
