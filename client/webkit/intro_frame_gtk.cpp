@@ -1,5 +1,6 @@
 #include "client/webkit/intro_frame_gtk.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -7,15 +8,18 @@ namespace {
 
 const char handlerName[] = "korvaneFrame";
 
-// Once the page's first image is decoded, the frame that shows it is the next
-// one; the second animation frame after it runs once that frame has gone out.
+// Once the page's first image has loaded, the next frame paints it; the
+// second animation frame after that runs once that frame has gone out.
+// (image.decode() would say the same, but it holds the image back from the
+// first paint: about 10 ms later on screen.)
 const char frameScript[] =
     "(()=>{"
     "const host=window.webkit.messageHandlers.korvaneFrame;"
     "const image=document.images[0];"
     "if(!host||!image)return;"
     "const report=()=>requestAnimationFrame(()=>requestAnimationFrame(()=>host.postMessage(null)));"
-    "image.decode().then(report,report);"
+    "if(image.complete)report();"
+    "else{image.addEventListener('load',report,{once:true});image.addEventListener('error',report,{once:true});}"
     "})();";
 
 enum class Stage { Loading, Reported, Shown, Gone };
@@ -27,6 +31,7 @@ struct Watch {
     int documentsCommitted = 0;
     gulong drawHandler = 0;
     std::vector<void (*)()> waiting;
+    std::vector<std::function<void()>> afterwards;
 };
 
 Watch watch;
@@ -49,6 +54,13 @@ gboolean runWaiting(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean runAfterwards(gpointer) {
+    std::vector<std::function<void()>> tasks = std::move(watch.afterwards);
+    watch.afterwards.clear();
+    for (const std::function<void()>& task : tasks) task();
+    return G_SOURCE_REMOVE;
+}
+
 // The view's draw after the report puts the frame with the image into the
 // window; what waits runs once the loop has finished that paint.
 gboolean onDraw(GtkWidget* view, cairo_t*, gpointer) {
@@ -56,6 +68,7 @@ gboolean onDraw(GtkWidget* view, cairo_t*, gpointer) {
     watch.stage = Stage::Shown;
     stopListening(WEBKIT_WEB_VIEW(view));
     g_idle_add(runWaiting, nullptr);
+    g_idle_add(runAfterwards, nullptr);
     return FALSE;
 }
 
@@ -71,6 +84,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     watch.stage = Stage::Gone;
     watch.waiting.clear();
     stopListening(view);
+    g_idle_add(runAfterwards, nullptr);
 }
 
 }  // namespace
@@ -90,4 +104,9 @@ void whenIntroFrameShown(void (*task)()) {
     if (watch.stage == Stage::Gone) return;
     watch.waiting.push_back(task);
     if (watch.stage == Stage::Shown) g_idle_add(runWaiting, nullptr);
+}
+
+void afterIntroFrame(std::function<void()> task) {
+    watch.afterwards.push_back(std::move(task));
+    if (watch.stage == Stage::Shown || watch.stage == Stage::Gone) g_idle_add(runAfterwards, nullptr);
 }

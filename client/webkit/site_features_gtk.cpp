@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/webkit/desktop_notifications_gtk.h"
+#include "client/webkit/intro_frame_gtk.h"
 #include "client/webkit/site_permissions_gtk.h"
 #include "client/webkit/spelling_languages.h"
 
@@ -30,7 +31,9 @@ void startSpellChecking(WebKitWebContext* context) {
 
 void startSiteFeatures(WebKitWebContext* context, const std::string& profileFolder) {
     startSitePermissions(context, profileFolder);
-    startSpellChecking(context);
+    // Loading the dictionaries takes the UI thread for some 17 ms, which the
+    // intro's first frame waited for; the site's text fields come later.
+    afterIntroFrame([context] { startSpellChecking(context); });
 }
 
 WebKitWebsitePolicies* siteWebsitePolicies() {

@@ -15,12 +15,16 @@
 #include "client/window/main_window.h"
 
 struct MainWindow::Native {
-    GtkWindow* window = nullptr;
+    WindowSettings settings;
+    GtkWindow* window = nullptr;  // made once the view has its first page
     WebKitWebView* view = nullptr;
     bool closed = false;
     bool shown = false;
     GdkGeometry geometry = {};
     int geometryHints = 0;  // GdkWindowHints
+    bool resizable = true;
+    int width = 0;  // a size asked for before the window was made; 0: none
+    int height = 0;
 };
 
 namespace {
@@ -34,6 +38,16 @@ GList* iconList() {
         if (icon != nullptr) icons = g_list_append(icons, icon);
     }
     return icons;
+}
+
+// The size asked for so far (setSize), on the window.
+void applySize(MainWindow::Native& self) {
+    if (self.geometryHints != 0) {
+        gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry,
+                                      static_cast<GdkWindowHints>(self.geometryHints));
+    }
+    gtk_window_set_resizable(self.window, self.resizable ? TRUE : FALSE);
+    if (self.width > 0 && self.height > 0) gtk_window_resize(self.window, self.width, self.height);
 }
 
 // The window's own background, behind the view, in the intro's colour rather than the theme's grey.
@@ -85,25 +99,11 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     int argc = 2;
     if (!gtk_init_check(&argc, &argv)) return {nullptr, OpenFailure::NoDisplay};
 
+    // The view first, the window once the view has its first page (showOnce):
+    // WebKit starts its web process when the page is handed over, and every
+    // millisecond before that is one more before the first frame.
     auto* self = new Native;
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    if (window == nullptr) return {nullptr, OpenFailure::NoWindow};
-    self->window = GTK_WINDOW(window);
-    bringForwardOnLaterStarts(self->window);
-
-    gtk_window_set_title(self->window, settings.title.c_str());
-    const WindowSize size = outerSize(settings.width, settings.height);
-    gtk_window_set_default_size(self->window, size.width, size.height);
-    if (settings.centred) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);
-    if (settings.iconId != 0) {
-        GList* icons = iconList();
-        gtk_window_set_icon_list(self->window, icons);
-        g_list_free_full(icons, g_object_unref);
-    }
-    paintIntroBackground(window);
-    g_signal_connect_after(window, "realize", G_CALLBACK(onRealize), nullptr);
-    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), self);
-
+    self->settings = settings;
     MainWindow* opened = new MainWindow(*self);
     BrowserViewSettings viewSettings;
     viewSettings.profileFolder = settings.profileFolder;
@@ -112,14 +112,41 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     viewSettings.postTask = [opened](Task task) { opened->postTask(std::move(task)); };
     self->view = createBrowserView(viewSettings);
     if (self->view == nullptr) return {nullptr, OpenFailure::NoBrowserView};
+    g_object_ref_sink(self->view);  // floating until the window takes it
+    return {opened, OpenFailure::None};
+}
 
-    gtk_container_add(GTK_CONTAINER(window), viewWithDownloadsBar(self->view, self->window));
-    attachViewBehaviours(self->view, self->window);
+// The window around the view, with the behaviours that need a window. Made in
+// the same turn of the loop as the page is handed over, so no event of the
+// view's comes before its handlers are connected.
+static bool makeWindow(MainWindow::Native& self) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (window == nullptr) return false;
+    self.window = GTK_WINDOW(window);
+    bringForwardOnLaterStarts(self.window);
+
+    const WindowSettings& settings = self.settings;
+    gtk_window_set_title(self.window, settings.title.c_str());
+    const WindowSize size = outerSize(settings.width, settings.height);
+    gtk_window_set_default_size(self.window, size.width, size.height);
+    if (settings.centred) gtk_window_set_position(self.window, GTK_WIN_POS_CENTER);
+    if (settings.iconId != 0) {
+        GList* icons = iconList();
+        gtk_window_set_icon_list(self.window, icons);
+        g_list_free_full(icons, g_object_unref);
+    }
+    paintIntroBackground(window);
+    g_signal_connect_after(window, "realize", G_CALLBACK(onRealize), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), &self);
+    applySize(self);
+
+    gtk_container_add(GTK_CONTAINER(window), viewWithDownloadsBar(self.view, self.window));
+    g_object_unref(self.view);  // the window holds it now
+    attachViewBehaviours(self.view, self.window);
     // The view is the window's focus widget, so the page has the keyboard
     // focus when the window shows and whenever the window is activated again.
-    if (settings.focusOnActivation) gtk_widget_grab_focus(GTK_WIDGET(self->view));
-    // Shown by the first showHtml (or runLoop), once the view has its page.
-    return {opened, OpenFailure::None};
+    if (settings.focusOnActivation) gtk_widget_grab_focus(GTK_WIDGET(self.view));
+    return true;
 }
 
 // The window maps once the view has its first page: shown first, the window
@@ -128,6 +155,10 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
 static void showOnce(MainWindow::Native& self) {
     if (self.shown || self.closed) return;
     self.shown = true;
+    if (self.window == nullptr && !makeWindow(self)) {
+        self.closed = true;
+        return;
+    }
     gtk_widget_show_all(GTK_WIDGET(self.window));
     // The map request goes to the X server now, not when the loop first runs.
     gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(self.window)));
@@ -149,11 +180,12 @@ void MainWindow::setSize(int width, int height, SizeHint hint) {
     case SizeHint::None:
     case SizeHint::Fixed:
     default:
-        gtk_window_set_resizable(self.window, hint == SizeHint::Fixed ? FALSE : TRUE);
-        gtk_window_resize(self.window, width, height);
-        return;
+        self.resizable = hint != SizeHint::Fixed;
+        self.width = width;
+        self.height = height;
+        break;
     }
-    gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry, static_cast<GdkWindowHints>(self.geometryHints));
+    if (self.window != nullptr) applySize(self);
 }
 
 void MainWindow::showHtml(const std::string& html) {
@@ -167,7 +199,12 @@ void MainWindow::runLoop() {
 }
 
 void MainWindow::requestClose() {
-    if (!native_->closed) gtk_window_close(native_->window);
+    if (native_->closed) return;
+    if (native_->window == nullptr) {
+        native_->closed = true;  // never shown: nothing on the screen to close
+        return;
+    }
+    gtk_window_close(native_->window);
 }
 
 // Idle sources of one priority run in the order they were added, on a later
