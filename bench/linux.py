@@ -25,6 +25,9 @@ zygotes, GPU, renderer and utility processes), 1 s after the intro showed,
 counted only when the program is still running then with the processes it
 must have (WebKit's web and network processes; Chromium's renderer).
 
+Run as root, Chromium needs --no-sandbox; Chromium with its sandbox, started
+as the user nobody, is measured beside it and shown, not judged.
+
 Goals, against Chromium's app mode in the same rounds: window mapped and
 intro shown at most 1.0 times Chromium's, PSS at most 0.75 times Chromium's;
 judged on at least MIN_ROUNDS rounds.
@@ -34,6 +37,7 @@ KORVANE_BENCH_VERBOSE=1 passes the programs' standard error through.
 
 import datetime
 import http.server
+import pwd
 import json
 import os
 import platform
@@ -62,6 +66,9 @@ GOALS = {"mapped": 1.0, "intro": 1.0, "pssKiB": 0.75}
 # Fewer rounds than this on a shared machine judge the noise, not the program.
 MIN_ROUNDS = 20
 WEBKIT_PROCESSES = ("WebKitWebProces", "WebKitNetworkPr")  # /proc/PID/comm keeps 15 characters
+# Run as root, the peer needs --no-sandbox; this one is Chromium as users run
+# it, with its sandbox, started as the user nobody. Shown beside, not judged.
+SANDBOXED_PEER = "peer with its sandbox (Chromium --app as the user nobody)"
 
 # The floor with one of the client's steps added (bench/floor_gtk's options),
 # without Mesa's shader cache, with WebKit's DMA-BUF renderer off, and the
@@ -192,6 +199,29 @@ class Bench:
             command.append("--no-sandbox")  # Chromium refuses to start as root otherwise
         return command
 
+    def sandboxed_chromium(self, folder):
+        """(command, environment) for Chromium with its sandbox, as users run
+        it, started as the user nobody with its page, HOME and profile in
+        `folder`; None when this does not run as root (the peer has its
+        sandbox then) or there is no such user."""
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            return None
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            return None
+        page = os.path.join(folder, "intro.html")
+        shutil.copyfile(self.page, page)
+        for path in (folder, page):
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+        command = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups",
+                   "chromium", "--app=file://" + page, "--user-data-dir=" + os.path.join(folder, "profile"),
+                   "--no-first-run", "--no-default-browser-check", "--window-size=1280,850",
+                   "--window-position=320,115"]
+        env = {"HOME": folder, "XDG_DATA_HOME": os.path.join(folder, ".local", "share"),
+               "XDG_CACHE_HOME": os.path.join(folder, ".cache"), "XDG_CONFIG_HOME": os.path.join(folder, ".config")}
+        return command, env
+
     def start(self, command, extra_env=None):
         """`extra_env` adds variables; a value of None removes one."""
         self.watch.drain()
@@ -235,7 +265,7 @@ class Bench:
                 raise RuntimeError("%s: the logo did not show within %d s" % (command[0], TIMEOUT_S))
             time.sleep(MEMORY_AFTER_INTRO_S)
             pss, count, tree = tree_pss_kib(process.pid)
-            problem = tree_problem(process, tree, chromium=command[0] == "chromium")
+            problem = tree_problem(process, tree, chromium="chromium" in command)
             return {"mapped": (mapped - start) * 1000, "intro": (intro - start) * 1000, "pssKiB": pss,
                     "processes": count, "treeProblem": problem}
         finally:
@@ -274,6 +304,7 @@ def run_all(client, floor, bridge_client, page, runs):
     server, display = x_intro.start_server()
     home = tempfile.mkdtemp(prefix="korvane-bench-home-")
     profile = tempfile.mkdtemp(prefix="korvane-bench-chromium-")
+    sandboxed_folder = tempfile.mkdtemp(prefix="korvane-bench-chromium-sandboxed-")
     site = Site()
     try:
         watch = x_intro.Watch(display)
@@ -290,6 +321,9 @@ def run_all(client, floor, bridge_client, page, runs):
             command = [floor if program == "floor" else client] + [floor_profile if o == "PROFILE" else o
                                                                     for o in options]
             kinds.append((name, lambda command=command, extra_env=extra_env: bench.measure(command, extra_env)))
+        sandboxed = bench.sandboxed_chromium(sandboxed_folder)
+        if sandboxed:
+            kinds.append((SANDBOXED_PEER, lambda: bench.measure(*sandboxed)))
         # One start of each first, not counted: the GStreamer registry, the font
         # cache and Chromium's new profile are made on the first start only.
         first = {name: run() for name, run in kinds}
@@ -307,6 +341,7 @@ def run_all(client, floor, bridge_client, page, runs):
         server.wait(timeout=10)
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(sandboxed_folder, ignore_errors=True)
 
 
 def stripped_size(path):
@@ -385,6 +420,16 @@ def report(results, first, runs, client, win64_exe):
           problem=("%d rounds without a whole running tree (%s)" % (len(dead), "; ".join(sorted(set(dead)))))
           if any(r.get("treeProblem") for r in ours + peer) else None)
     processes = "client %d, floor %d, peer %d" % tuple(int(median(r, "processes")) for r in (ours, floor, peer))
+    sandboxed_peer = ""
+    if results.get(SANDBOXED_PEER):
+        s = results[SANDBOXED_PEER]
+        sandboxed_peer = (
+            "Beside the judged figures, Chromium as users run it, with its sandbox (as the user nobody, since "
+            "root cannot): window mapped %s, intro page shown %s, PSS %s; the client's medians are %.2fx, %.2fx "
+            "and %.2fx of those." % (spread(s, "mapped"), spread(s, "intro"), spread(s, "pssKiB", 1024.0, "MiB"),
+                                    median(ours, "mapped") / median(s, "mapped"),
+                                    median(ours, "intro") / median(s, "intro"),
+                                    median(ours, "pssKiB") / median(s, "pssKiB")))
     first_start = ("The first start of each, not in the medians (the programs' new profiles, the GStreamer "
                    "registry and the font cache are made in the first starts): window mapped / intro shown: client "
                    "%.0f / %.0f ms, floor %.0f / %.0f ms, peer %.0f / %.0f ms; first bridge round trip %.0f ms." % (
@@ -395,8 +440,10 @@ def report(results, first, runs, client, win64_exe):
     steps = [row(["program", "start -> window mapped", "start -> intro page shown", "intro, less the floor's",
                   "PSS of the tree"]), "|---|---|---|---|---|"]
     f_intro = median(floor, "intro")
-    for name in ["floor", "client"] + [step[0] for step in STEPS]:
-        r = results[name]
+    for name in ["floor", "client"] + [step[0] for step in STEPS] + [SANDBOXED_PEER]:
+        r = results.get(name)
+        if not r:
+            continue
         steps.append(row([name, spread(r, "mapped"), spread(r, "intro"),
                           "%+.1f ms" % (median(r, "intro") - f_intro), spread(r, "pssKiB", 1024.0, "MiB")]))
 
@@ -425,12 +472,16 @@ def report(results, first, runs, client, win64_exe):
             " and `--no-sandbox` (it will not start as root otherwise)" if os.geteuid() == 0 else "", processes),
         "",
     ] + lines + ["", "Goals missed: %s." % (", ".join(missed) if missed else "none"),
-                 "Goals not judged: %s." % (", ".join(unjudged) if unjudged else "none"), "", first_start, "",
+                 "Goals not judged: %s." % (", ".join(unjudged) if unjudged else "none"), ""]
+    if sandboxed_peer:
+        section += [sandboxed_peer, ""]
+    section += [first_start, "",
                  "Where the client's time goes: the floor with one of the client's steps added (`bench/floor_gtk` "
                  "options), without Mesa's shader cache (`MESA_SHADER_CACHE_DISABLE=true`), with WebKit's DMA-BUF "
                  "renderer off (`WEBKIT_DISABLE_DMABUF_RENDERER=1`), the client with the engine's own renderer "
                  "(`WEBKIT_DISABLE_DMABUF_RENDERER=0`, which the client leaves alone as the user's choice), and the "
-                 "client with the temporary HOME alone (no XDG folder named), in the same rounds; medians, with the "
+                 "client with the temporary HOME alone (no XDG folder named), and, run as root, Chromium with its "
+                 "sandbox as the user nobody, in the same rounds; medians, with the "
                  "lowest and highest in brackets:", ""] + steps + ["", "Sizes:", ""] + sizes + [""]
     return "\n".join(section), missed, unjudged
 
