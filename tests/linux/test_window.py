@@ -2,7 +2,6 @@
 
 import os
 import struct
-import time
 import unittest
 import zlib
 
@@ -153,12 +152,7 @@ class EngineSettings(unittest.TestCase):
         probe = harness.SettingsProbe(case)
         run = Run(case, "menu", **probe.env)
         try:
-            run.wait_for_window()
-            self.assertTrue(harness.wait_for_intro(run), run.describe())
-            screen.xdotool("key", "Tab")
-            time.sleep(0.2)
-            screen.xdotool("key", "Return")
-            self.assertTrue(site.wait_for("home", 10), run.describe())
+            self.assertTrue(harness.open_site(run), run.describe())
             dialog = wait_for_dialog(run)
             self.assertIsNotNone(dialog, "the request was not asked; " + run.describe())
             self.assertTrue(answer(run, dialog, "Escape"))
