@@ -50,6 +50,28 @@ report('home', { href: location.href, history: history.length, documentScript })
 DOCUMENT_SCRIPT_INVOKE = "s=>window.chrome.webview.postMessage(s)"
 
 
+def outside_content(image):
+    """The picture around the content box, whose progress bar never stops."""
+    left, top, right, bottom = CONTENT_BOX
+    return (image.part(0, 0, image.width, top).data, image.part(0, bottom, image.width, image.height - bottom).data,
+            image.part(0, top, left, bottom - top).data,
+            image.part(right, top, image.width - right, bottom - top).data)
+
+
+def settled_grab(run, limit=1.0):
+    """A grab the next one, 50 ms later, agrees with around the content box:
+    on a loaded machine a grab can land while a frame is still going out.
+    After `limit` seconds, the last grab as it is."""
+    deadline = time.monotonic() + limit
+    grab = run.grab()
+    while True:
+        time.sleep(0.05)
+        following = run.grab()
+        if outside_content(following) == outside_content(grab) or time.monotonic() > deadline:
+            return following
+        grab = following
+
+
 def glow_centre(image):
     """The centre of the glow's light: the mean place of the red above the
     background's, outside the content box, in pixel-centre coordinates."""
@@ -90,8 +112,8 @@ class IntroThenTimer(unittest.TestCase):
             cls.link = wait_for_link(run, 20) if cls.painted else None
             if cls.link:
                 time.sleep(max(0, cls.link.shown + 0.7 - time.monotonic()))
+                cls.intro = settled_grab(run)
                 cls.intro_at = time.monotonic()
-                cls.intro = run.grab()
                 cls.intro.save_png(harness.CONTEXT.artifact("intro.png"))
             cls.home = site.wait_for("home", 15)
             cls.round_trip = site.wait_for("round-trip", 5)
