@@ -40,7 +40,7 @@ GList* iconList() {
     return icons;
 }
 
-// The size asked for so far (setSize), on the window.
+// What setSize asked for before the window was made, on the new window.
 void applySize(MainWindow::Native& self) {
     if (self.geometryHints != 0) {
         gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry,
@@ -183,9 +183,16 @@ void MainWindow::setSize(int width, int height, SizeHint hint) {
         self.resizable = hint != SizeHint::Fixed;
         self.width = width;
         self.height = height;
-        break;
+        if (self.window != nullptr) {
+            gtk_window_set_resizable(self.window, self.resizable ? TRUE : FALSE);
+            gtk_window_resize(self.window, width, height);
+        }
+        return;
     }
-    if (self.window != nullptr) applySize(self);
+    if (self.window != nullptr) {
+        gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry,
+                                      static_cast<GdkWindowHints>(self.geometryHints));
+    }
 }
 
 void MainWindow::showHtml(const std::string& html) {
