@@ -37,10 +37,10 @@ KORVANE_BENCH_VERBOSE=1 passes the programs' standard error through.
 
 import datetime
 import http.server
-import pwd
 import json
 import os
 import platform
+import pwd
 import shutil
 import statistics
 import subprocess

@@ -24,14 +24,16 @@ const char frameScript[] =
 
 enum class Stage { Loading, Reported, Shown, Gone };
 
+using Tasks = std::vector<std::function<void()>>;
+
 struct Watch {
     WebKitUserContentManager* content = nullptr;
     WebKitUserScript* script = nullptr;
     Stage stage = Stage::Loading;
     int documentsCommitted = 0;
     gulong drawHandler = 0;
-    std::vector<void (*)()> waiting;
-    std::vector<std::function<void()>> afterwards;
+    Tasks waiting;     // run once the frame is shown
+    Tasks afterwards;  // run once it is shown or the first document has gone
 };
 
 Watch watch;
@@ -47,16 +49,11 @@ void stopListening(WebKitWebView* view) {
     watch.drawHandler = 0;
 }
 
-gboolean runWaiting(gpointer) {
-    std::vector<void (*)()> tasks = std::move(watch.waiting);
-    watch.waiting.clear();
-    for (void (*task)() : tasks) task();
-    return G_SOURCE_REMOVE;
-}
-
-gboolean runAfterwards(gpointer) {
-    std::vector<std::function<void()>> tasks = std::move(watch.afterwards);
-    watch.afterwards.clear();
+// `list` is watch.waiting or watch.afterwards.
+gboolean runTasks(gpointer list) {
+    Tasks& queued = *static_cast<Tasks*>(list);
+    Tasks tasks = std::move(queued);
+    queued.clear();
     for (const std::function<void()>& task : tasks) task();
     return G_SOURCE_REMOVE;
 }
@@ -67,8 +64,8 @@ gboolean onDraw(GtkWidget* view, cairo_t*, gpointer) {
     if (watch.stage != Stage::Reported) return FALSE;
     watch.stage = Stage::Shown;
     stopListening(WEBKIT_WEB_VIEW(view));
-    g_idle_add(runWaiting, nullptr);
-    g_idle_add(runAfterwards, nullptr);
+    g_idle_add(runTasks, &watch.waiting);
+    g_idle_add(runTasks, &watch.afterwards);
     return FALSE;
 }
 
@@ -84,7 +81,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     watch.stage = Stage::Gone;
     watch.waiting.clear();
     stopListening(view);
-    g_idle_add(runAfterwards, nullptr);
+    g_idle_add(runTasks, &watch.afterwards);
 }
 
 }  // namespace
@@ -103,10 +100,10 @@ void watchIntroFrame(WebKitWebView* view, WebKitUserContentManager* content) {
 void whenIntroFrameShown(void (*task)()) {
     if (watch.stage == Stage::Gone) return;
     watch.waiting.push_back(task);
-    if (watch.stage == Stage::Shown) g_idle_add(runWaiting, nullptr);
+    if (watch.stage == Stage::Shown) g_idle_add(runTasks, &watch.waiting);
 }
 
 void afterIntroFrame(std::function<void()> task) {
     watch.afterwards.push_back(std::move(task));
-    if (watch.stage == Stage::Shown || watch.stage == Stage::Gone) g_idle_add(runAfterwards, nullptr);
+    if (watch.stage == Stage::Shown || watch.stage == Stage::Gone) g_idle_add(runTasks, &watch.afterwards);
 }

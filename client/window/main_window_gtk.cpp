@@ -40,12 +40,13 @@ GList* iconList() {
     return icons;
 }
 
-// What setSize asked for before the window was made, on the new window.
+// What setSize asked for, on the window: its minimum and maximum, then its size.
+void applySizeHints(MainWindow::Native& self) {
+    if (self.geometryHints == 0) return;
+    gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry, static_cast<GdkWindowHints>(self.geometryHints));
+}
+
 void applySize(MainWindow::Native& self) {
-    if (self.geometryHints != 0) {
-        gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry,
-                                      static_cast<GdkWindowHints>(self.geometryHints));
-    }
     gtk_window_set_resizable(self.window, self.resizable ? TRUE : FALSE);
     if (self.width > 0 && self.height > 0) gtk_window_resize(self.window, self.width, self.height);
 }
@@ -138,6 +139,7 @@ static bool makeWindow(MainWindow::Native& self) {
     paintIntroBackground(window);
     g_signal_connect_after(window, "realize", G_CALLBACK(onRealize), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), &self);
+    applySizeHints(self);
     applySize(self);
 
     gtk_container_add(GTK_CONTAINER(window), viewWithDownloadsBar(self.view, self.window));
@@ -183,16 +185,10 @@ void MainWindow::setSize(int width, int height, SizeHint hint) {
         self.resizable = hint != SizeHint::Fixed;
         self.width = width;
         self.height = height;
-        if (self.window != nullptr) {
-            gtk_window_set_resizable(self.window, self.resizable ? TRUE : FALSE);
-            gtk_window_resize(self.window, width, height);
-        }
+        if (self.window != nullptr) applySize(self);
         return;
     }
-    if (self.window != nullptr) {
-        gtk_window_set_geometry_hints(self.window, nullptr, &self.geometry,
-                                      static_cast<GdkWindowHints>(self.geometryHints));
-    }
+    if (self.window != nullptr) applySizeHints(self);
 }
 
 void MainWindow::showHtml(const std::string& html) {
