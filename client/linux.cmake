@@ -6,6 +6,7 @@ pkg_check_modules(KORVANE_LINUX REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1
 add_library(korvane_gtk STATIC
   voice_gstreamer.cpp
   profile_posix.cpp
+  session_bus_posix.cpp
   single_instance_gtk.cpp
   start_failure_gtk.cpp
   text/diagnostic_posix.cpp

@@ -8,6 +8,7 @@
 #include "client/assets.h"
 #include "client/intro.h"
 #include "client/guarded.h"
+#include "client/session_bus_posix.h"
 #include "client/single_instance_gtk.h"
 #include "client/webkit/browser_view_gtk.h"
 #include "client/webkit/downloads_gtk.h"
@@ -89,6 +90,26 @@ void deleteTask(gpointer data) { delete static_cast<Task*>(data); }
 
 }  // namespace
 
+// GTK's start. Where no session bus can be found but by a dbus-launch that
+// is not installed, the bus's standard place is named as the address
+// meanwhile (client/session_bus.h): GTK's accessibility bridge, and GTK's
+// check for a file-transfer portal, made once, the first time a list of URI
+// targets is made (the view makes one), then fail at once instead of forking
+// the process. Taken back before the engine starts its processes: given an
+// address, the engine sets up a proxy to the bus for its web process, which
+// then warns that the bus is not there.
+static bool startGtk(int& argc, char**& argv) {
+    const bool busPlaceNamed = nameSessionBusPlaceForGtkStart();
+    const bool started = gtk_init_check(&argc, &argv);
+    if (started && busPlaceNamed) {
+        GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+        gtk_target_list_add_uri_targets(targets, 0);
+        gtk_target_list_unref(targets);
+    }
+    if (busPlaceNamed) takeBackSessionBusPlace();
+    return started;
+}
+
 OpenResult MainWindow::open(const WindowSettings& settings) {
     // GDK's own --class option: WM_CLASS ("korvane-client", "korvane-client"),
     // matching the desktop entry, on every window GDK makes, its hidden leader
@@ -98,7 +119,7 @@ OpenResult MainWindow::open(const WindowSettings& settings) {
     char* arguments[] = {program.data(), programClass.data(), nullptr};
     char** argv = arguments;
     int argc = 2;
-    if (!gtk_init_check(&argc, &argv)) return {nullptr, OpenFailure::NoDisplay};
+    if (!startGtk(argc, argv)) return {nullptr, OpenFailure::NoDisplay};
 
     // The view first, the window once the view has its first page (showOnce):
     // WebKit starts its web process when the page is handed over, and every

@@ -5,6 +5,7 @@ import http.server
 import json
 import threading
 import time
+import urllib.parse
 
 SITE_PORT = 47613
 SITE_URL = "http://127.0.0.1:%d/" % SITE_PORT
@@ -21,7 +22,8 @@ class Site:
     nothing, or "handle", a function given the request handler that writes the
     whole answer itself. Pages report what they saw with a POST to /report (a
     JSON object with a "kind"), which the test reads with wait_for; each report
-    and request carries the "port" it came to."""
+    and request carries the "port" it came to. A report from a page served
+    before the last serve() is dropped."""
 
     def __init__(self):
         self.lock = threading.Condition()
@@ -29,6 +31,9 @@ class Site:
         self.reports = []
         self.requests = []
         self.servers = []
+        # Which serve() a page came from: a report a page of an earlier test
+        # sends late (a pagehide of a client that is closing) is not this test's.
+        self.generation = 0
 
     def start(self):
         site = self
@@ -47,6 +52,7 @@ class Site:
                                           "cookie": self.headers.get("Cookie", "")})
                     site.lock.notify_all()
                     page = site.routes.get(path)
+                    generation = site.generation
                 if page is None:
                     self.send_response(404)
                     self.send_header("Content-Length", "0")
@@ -60,7 +66,7 @@ class Site:
                     return
                 body = page["body"]
                 if isinstance(body, str):
-                    body = body.encode("utf-8")
+                    body = body.replace(SERVE_MARK, str(generation)).encode("utf-8")
                 self.send_response(200)
                 self.send_header("Content-Type", page.get("type", "text/html; charset=utf-8"))
                 self.send_header("Cache-Control", "no-store")
@@ -79,9 +85,11 @@ class Site:
                     report = {"kind": "unreadable", "body": body[:200].decode("utf-8", "replace")}
                 report["t"] = time.monotonic()
                 report["port"] = self.server.server_address[1]
+                served = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("serve")
                 with site.lock:
-                    site.reports.append(report)
-                    site.lock.notify_all()
+                    if served is None or served == [str(site.generation)]:
+                        site.reports.append(report)
+                        site.lock.notify_all()
                 self.send_response(204)
                 self.send_header("Content-Length", "0")
                 self.end_headers()
@@ -108,6 +116,7 @@ class Site:
             self.routes = dict(routes)
             self.reports = []
             self.requests = []
+            self.generation += 1
 
     def wait_for(self, kind, timeout, count=1):
         """The first `count` reports of this kind, or as many as came in time."""
@@ -146,12 +155,15 @@ class Site:
 STRICT_POLICY = ("Content-Security-Policy",
                  "default-src 'none'; script-src 'unsafe-inline'; connect-src 'self'; style-src 'unsafe-inline'")
 
+# Put in a page's text where it is served, by the number of the serve() it belongs to.
+SERVE_MARK = "__SERVE__"
+
 REPORT_SCRIPT = """
 function report(kind, fields) {
   const body = JSON.stringify(Object.assign({ kind: kind, at: performance.now() }, fields || {}));
-  return fetch('/report', { method: 'POST', body: body, keepalive: true });
+  return fetch('/report?serve=%s', { method: 'POST', body: body, keepalive: true });
 }
-"""
+""" % SERVE_MARK
 
 # What the first inline script of a page sees of the document script.
 DOCUMENT_SCRIPT_CHECK = """

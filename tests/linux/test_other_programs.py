@@ -91,7 +91,7 @@ class OtherPrograms(unittest.TestCase):
             # Cancelled once, opened once: one address, whole.
             self.assertEqual(recorded(record), [ADDRESS])
             self.assertEqual(run.grab(4, 4, 1, 1).pixel(0, 0), (255, 255, 255), "the page was replaced")
-            self.assertEqual(site.got("left"), [], "the page was left")
+            self.assertEqual(site.got("left"), [], "the page was left; it was asked for %d times" % len(site.visits("/")))
         finally:
             status = run.close()
         self.assertEqual(len(site.visits("/")), 1)
@@ -112,7 +112,7 @@ class OtherPrograms(unittest.TestCase):
             press(dialog, "Return")
             self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the dialog stays after Enter")
             self.assertEqual(run.grab(4, 4, 1, 1).pixel(0, 0), (255, 255, 255), "the page was replaced")
-            self.assertEqual(site.got("left"), [], "the page was left")
+            self.assertEqual(site.got("left"), [], "the page was left; it was asked for %d times" % len(site.visits("/")))
         finally:
             status = run.close()
         self.assertEqual(status, 0, run.describe())

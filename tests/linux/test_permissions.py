@@ -70,6 +70,7 @@ class AllowedNotifications(unittest.TestCase):
                 cls.service.click(cls.notified[0]["id"])
             cls.clicked = site.wait_for("clicked", 20)
             cls.closed = cls.service.wait_for("CloseNotification", 20)
+            cls.reports_first = list(site.reports)  # what the page told, for a failure's message
         finally:
             cls.status = run.close()
         cls.lines = answer_lines(cls.case)
@@ -105,7 +106,8 @@ class AllowedNotifications(unittest.TestCase):
         self.assertIn("default", call["actions"])
 
     def test_a_click_reaches_the_page_and_its_close_the_desktop(self):
-        self.assertEqual(len(self.clicked), 1, "the page's onclick did not fire")
+        self.assertEqual(len(self.clicked), 1, "the page's onclick did not fire; the page told %r; the service got %r; %s" %
+                         (self.reports_first, self.service.calls(), self.run_.describe()))
         self.assertEqual([c["id"] for c in self.closed], [self.notified[0]["id"]])
         self.assertEqual(self.status, 0, self.run_.describe())
 
