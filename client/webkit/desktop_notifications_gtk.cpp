@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "client/webkit/notification_signals.h"
+
 namespace {
 
 const char serviceName[] = "org.freedesktop.Notifications";
@@ -20,6 +22,8 @@ struct Service {
     bool tried = false;
     GDBusConnection* bus = nullptr;
     std::map<guint32, Shown*> byId;
+    int unanswered = 0;              // Notify calls whose answer has not been handled
+    EarlyNotificationSignals early;  // signals that came meanwhile
 };
 
 Service& service() {
@@ -42,32 +46,50 @@ void closeOnDesktop(guint32 id) {
                            g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
-void onServiceSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-                     GVariant* parameters, gpointer) {
-    guint32 id = 0;
-    const gchar* action = "";
-    if (g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-        g_variant_get(parameters, "(u&s)", &id, &action);
-    } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
-               g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
-        g_variant_get(parameters, "(uu)", &id, nullptr);
-    } else {
-        return;
-    }
-    const auto found = service().byId.find(id);
-    if (found == service().byId.end()) return;
-    Shown* shown = found->second;
-    if (g_strcmp0(signal, "ActionInvoked") == 0) {
-        if (g_strcmp0(action, "default") != 0) return;
-        if (shown->window != nullptr) gtk_window_present(shown->window);
-        webkit_notification_clicked(shown->notification);
-        return;
-    }
-    // Gone from the desktop: the page hears its close event.
+void clickedOnDesktop(Shown* shown) {
+    if (shown->window != nullptr) gtk_window_present(shown->window);
+    webkit_notification_clicked(shown->notification);
+}
+
+// Gone from the desktop: the page hears its close event.
+void closedOnDesktop(Shown* shown) {
     WebKitNotification* notification = WEBKIT_NOTIFICATION(g_object_ref(shown->notification));
     forget(shown);
     webkit_notification_close(notification);
     g_object_unref(notification);
+}
+
+void deliver(Shown* shown, NotificationEvent event) {
+    if (event == NotificationEvent::Clicked) {
+        clickedOnDesktop(shown);
+    } else {
+        closedOnDesktop(shown);
+    }
+}
+
+void onServiceSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                     GVariant* parameters, gpointer) {
+    guint32 id = 0;
+    NotificationEvent event = NotificationEvent::Clicked;
+    if (g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        const gchar* action = "";
+        g_variant_get(parameters, "(u&s)", &id, &action);
+        if (g_strcmp0(action, "default") != 0) return;
+        event = NotificationEvent::Clicked;
+    } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
+               g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+        g_variant_get(parameters, "(uu)", &id, nullptr);
+        event = NotificationEvent::Closed;
+    } else {
+        return;
+    }
+    Service& kept = service();
+    const auto found = kept.byId.find(id);
+    if (found != kept.byId.end()) {
+        deliver(found->second, event);
+    } else if (kept.unanswered > 0) {
+        kept.early.keep(id, event);  // perhaps about the notification whose number is on its way
+    }
 }
 
 GDBusConnection* bus() {
@@ -83,20 +105,32 @@ GDBusConnection* bus() {
 
 void onNotified(GObject* source, GAsyncResult* result, gpointer data) {
     auto* shown = static_cast<Shown*>(data);
+    Service& kept = service();
+    --kept.unanswered;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    guint32 id = 0;
+    if (reply != nullptr) {
+        g_variant_get(reply, "(u)", &id);
+        g_variant_unref(reply);
+    }
+    const std::vector<NotificationEvent> early = kept.early.take(id);
+    if (kept.unanswered == 0) kept.early.clear();
     if (reply == nullptr) {  // no service: nothing shows
         forget(shown);
         return;
     }
-    g_variant_get(reply, "(u)", &shown->id);
-    g_variant_unref(reply);
     if (shown->closedByPage) {
-        closeOnDesktop(shown->id);
-        shown->id = 0;
+        closeOnDesktop(id);
         forget(shown);
         return;
     }
-    service().byId[shown->id] = shown;
+    shown->id = id;
+    kept.byId[id] = shown;
+    for (NotificationEvent event : early) {
+        const auto found = kept.byId.find(id);
+        if (found == kept.byId.end()) break;  // closed meanwhile
+        deliver(found->second, event);
+    }
 }
 
 void onClosedByPage(WebKitNotification*, gpointer data) {
@@ -129,6 +163,7 @@ gboolean onShowNotification(WebKitWebView*, WebKitNotification* notification, gp
                            g_variant_new("(susss^asa{sv}i)", appName, 0u, appIcon, title != nullptr ? title : "",
                                          body != nullptr ? body : "", actions, &hints, -1),
                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, onNotified, shown);
+    ++service().unanswered;
     return TRUE;
 }
 

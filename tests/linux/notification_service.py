@@ -43,8 +43,16 @@ class NotificationService:
         return wait_until(lambda: len(self.calls(method)) >= count and self.calls(method), timeout, 0.05) or []
 
     def click(self, notification_id):
+        self.user_call("Click", "uint32:%d" % notification_id)
+
+    def click_on_arrival(self):
+        """From now on each notification is clicked as it arrives, before the
+        service answers Notify with its number."""
+        self.user_call("ClickOnArrival")
+
+    def user_call(self, method, *arguments):
         subprocess.run(["dbus-send", "--session", "--dest=" + NAME, "--type=method_call", PATH,
-                        USER + ".Click", "uint32:%d" % notification_id],
+                        USER + "." + method] + list(arguments),
                        env=dict(os.environ, **self.bus.env()), check=True, timeout=10)
 
     def stop(self):
@@ -67,6 +75,7 @@ def serve(log_path):
 
     class Service(dbus.service.Object):
         last_id = 0
+        click_on_arrival = False
 
         @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
         def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
@@ -74,6 +83,8 @@ def serve(log_path):
             write("Notify", id=Service.last_id, app_name=str(app_name), app_icon=str(app_icon),
                   summary=str(summary), body=str(body), actions=[str(a) for a in actions],
                   hints={str(k): str(v) for k, v in hints.items()})
+            if Service.click_on_arrival:  # the signal goes out before the answer
+                self.ActionInvoked(Service.last_id, "default")
             return Service.last_id
 
         @dbus.service.method(NAME, in_signature="u")
@@ -100,6 +111,10 @@ def serve(log_path):
         @dbus.service.method(USER, in_signature="u")
         def Click(self, notification_id):
             self.ActionInvoked(notification_id, "default")
+
+        @dbus.service.method(USER)
+        def ClickOnArrival(self):
+            Service.click_on_arrival = True
 
     bus = dbus.SessionBus()
     owned = dbus.service.BusName(NAME, bus, do_not_queue=True)

@@ -120,6 +120,35 @@ class AllowedNotifications(unittest.TestCase):
         self.assertEqual(self.status_again, 0, self.again.describe())
 
 
+def allow_notifications(case):
+    path = answers_file(case)
+    os.makedirs(os.path.dirname(path))
+    with open(path, "w") as target:
+        target.write(SITE + " notifications allow\n")
+
+
+class QuickNotificationService(unittest.TestCase):
+    def test_a_click_signalled_before_the_services_answer_reaches_the_page(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": page(NOTIFY_SCRIPT)})
+        case, bus, service = notification_case("notify-quick")
+        allow_notifications(case)
+        service.click_on_arrival()
+        run = Run(case, "quick", **bus.env())
+        try:
+            home = open_site(run)
+            self.assertEqual(home and home["permission"], "granted", run.describe())
+            notified = service.wait_for("Notify", 20)
+            self.assertTrue(notified, "nothing reached the notification service; " + run.describe())
+            self.assertEqual(len(site.wait_for("clicked", 20)), 1, "the click was lost")
+            closed = service.wait_for("CloseNotification", 20)
+            self.assertEqual([c["id"] for c in closed], [notified[0]["id"]])
+        finally:
+            status = run.close()
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+
 class WithoutANotificationService(unittest.TestCase):
     def test_nothing_breaks(self):
         site = harness.CONTEXT.site
@@ -127,10 +156,7 @@ class WithoutANotificationService(unittest.TestCase):
             with self.subTest(name):
                 site.serve({"/": page(NOTIFY_SCRIPT + "setTimeout(() => report('after', {}), 500);")})
                 case = Case("no-service")
-                path = answers_file(case)
-                os.makedirs(os.path.dirname(path))
-                with open(path, "w") as target:
-                    target.write(SITE + " notifications allow\n")
+                allow_notifications(case)
                 env = harness.session_bus(os.path.join(case.folder, "bus")).env() if "bus" in name else {}
                 run = Run(case, "no-service", **env)
                 try:

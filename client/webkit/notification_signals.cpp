@@ -1,0 +1,20 @@
+#include "client/webkit/notification_signals.h"
+
+void EarlyNotificationSignals::keep(std::uint32_t id, NotificationEvent event) {
+    if (kept_.size() == limit) kept_.pop_front();
+    kept_.push_back({id, event});
+}
+
+std::vector<NotificationEvent> EarlyNotificationSignals::take(std::uint32_t id) {
+    std::vector<NotificationEvent> taken;
+    std::deque<EarlyNotificationSignal> rest;
+    for (const EarlyNotificationSignal& signal : kept_) {
+        if (signal.id == id) {
+            taken.push_back(signal.event);
+        } else {
+            rest.push_back(signal);
+        }
+    }
+    kept_.swap(rest);
+    return taken;
+}
