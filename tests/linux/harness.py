@@ -267,6 +267,11 @@ class Context:
         self.site = None
 
     def start(self):
+        # Left on the machine's root by a sandbox gone wrong, this file makes
+        # GTK take every program for a sandboxed one and set no _NET_WM_PID,
+        # by which the suite finds the client's windows: every test would fail.
+        if os.path.exists("/.flatpak-info"):
+            raise RuntimeError("/.flatpak-info exists on this machine; GTK then sets no _NET_WM_PID")
         self.screen = Screen()
         self.site = Site()
         self.site.start()
