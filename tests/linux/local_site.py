@@ -85,9 +85,10 @@ class Site:
                     report = {"kind": "unreadable", "body": body[:200].decode("utf-8", "replace")}
                 report["t"] = time.monotonic()
                 report["port"] = self.server.server_address[1]
-                served = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("serve")
+                served = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("serve", [""])[0]
                 with site.lock:
-                    if served is None or served == [str(site.generation)]:
+                    # A page written by a "handle" of its own still holds the mark: kept.
+                    if not served.isdigit() or served == str(site.generation):
                         site.reports.append(report)
                         site.lock.notify_all()
                 self.send_response(204)

@@ -8,7 +8,7 @@ import unittest
 
 import harness
 from harness import Case, Run
-from local_site import OTHER_PORT, SITE_PORT, STRICT_POLICY, page
+from local_site import OTHER_PORT, SERVE_MARK, SITE_PORT, STRICT_POLICY, page
 from waiting import wait_until
 
 WHITE = (255, 255, 255)
@@ -78,10 +78,9 @@ BAR_BOX = (VIEW_WIDTH - 520, 0, 520, 60)
 
 def with_headers(page_, requests):
     """The page, with each request's headers kept in `requests`."""
-    body = page_["body"].encode("utf-8")
-
     def handle(handler):
         requests.append(dict(handler.headers))
+        body = page_["body"].replace(SERVE_MARK, str(harness.CONTEXT.site.generation)).encode("utf-8")
         handler.send_response(200)
         handler.send_header("Content-Type", "text/html; charset=utf-8")
         handler.send_header(*STRICT_POLICY)
