@@ -1,6 +1,7 @@
 #include "client/webkit/desktop_notifications_gtk.h"
 
 #include <map>
+#include <string>
 
 #include "client/webkit/notification_signals.h"
 
@@ -15,6 +16,7 @@ struct Shown {
     WebKitNotification* notification = nullptr;  // a reference of ours
     GtkWindow* window = nullptr;                 // cleared by GObject when the window goes
     guint32 id = 0;                              // the service's, once it answered
+    std::string answeredBy;                      // the unique bus name that answered
     bool closedByPage = false;
 };
 
@@ -67,8 +69,12 @@ void deliver(Shown* shown, NotificationEvent event) {
     }
 }
 
-void onServiceSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+// Signals from any peer on the bus, so that none waits for GDBus to learn who
+// owns the service's name (it drops a signal that comes before it knows);
+// only the peer that answered Notify for a notification can click or close it.
+void onServiceSignal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* signal,
                      GVariant* parameters, gpointer) {
+    if (sender == nullptr) return;
     guint32 id = 0;
     NotificationEvent event = NotificationEvent::Clicked;
     if (g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
@@ -86,9 +92,9 @@ void onServiceSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     Service& kept = service();
     const auto found = kept.byId.find(id);
     if (found != kept.byId.end()) {
-        deliver(found->second, event);
+        if (found->second->answeredBy == sender) deliver(found->second, event);
     } else if (kept.unanswered > 0) {
-        kept.early.keep(id, event);  // perhaps about the notification whose number is on its way
+        kept.early.keep(id, event, sender);  // perhaps about the notification whose number is on its way
     }
 }
 
@@ -98,24 +104,34 @@ GDBusConnection* bus() {
     kept.tried = true;
     kept.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (kept.bus == nullptr) return nullptr;
-    g_dbus_connection_signal_subscribe(kept.bus, serviceName, serviceName, nullptr, servicePath, nullptr,
+    g_dbus_connection_signal_subscribe(kept.bus, nullptr, serviceName, nullptr, servicePath, nullptr,
                                        G_DBUS_SIGNAL_FLAGS_NONE, onServiceSignal, nullptr, nullptr);
     return kept.bus;
+}
+
+// The service's number for the notification, and who gave it; 0 for no answer.
+guint32 answeredNumber(GDBusMessage* reply, std::string& answeredBy) {
+    if (reply == nullptr || g_dbus_message_get_message_type(reply) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN) return 0;
+    GVariant* body = g_dbus_message_get_body(reply);
+    const char* sender = g_dbus_message_get_sender(reply);
+    if (body == nullptr || sender == nullptr || !g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) return 0;
+    guint32 id = 0;
+    g_variant_get(body, "(u)", &id);
+    answeredBy = sender;
+    return id;
 }
 
 void onNotified(GObject* source, GAsyncResult* result, gpointer data) {
     auto* shown = static_cast<Shown*>(data);
     Service& kept = service();
     --kept.unanswered;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-    guint32 id = 0;
-    if (reply != nullptr) {
-        g_variant_get(reply, "(u)", &id);
-        g_variant_unref(reply);
-    }
-    const std::vector<NotificationEvent> early = kept.early.take(id);
+    GDBusMessage* reply = g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    std::string answeredBy;
+    const guint32 id = answeredNumber(reply, answeredBy);
+    if (reply != nullptr) g_object_unref(reply);
+    const std::vector<NotificationEvent> early = kept.early.take(id, answeredBy);
     if (kept.unanswered == 0) kept.early.clear();
-    if (reply == nullptr) {  // no service: nothing shows
+    if (id == 0) {  // no service: nothing shows
         forget(shown);
         return;
     }
@@ -125,6 +141,7 @@ void onNotified(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     shown->id = id;
+    shown->answeredBy = answeredBy;
     kept.byId[id] = shown;
     for (NotificationEvent event : early) {
         const auto found = kept.byId.find(id);
@@ -159,10 +176,13 @@ gboolean onShowNotification(WebKitWebView*, WebKitNotification* notification, gp
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appIcon));
     const char* title = webkit_notification_get_title(notification);
     const char* body = webkit_notification_get_body(notification);
-    g_dbus_connection_call(connection, serviceName, servicePath, serviceName, "Notify",
-                           g_variant_new("(susss^asa{sv}i)", appName, 0u, appIcon, title != nullptr ? title : "",
-                                         body != nullptr ? body : "", actions, &hints, -1),
-                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, onNotified, shown);
+    // A message of its own rather than a call, so the answer says who gave it.
+    GDBusMessage* notify = g_dbus_message_new_method_call(serviceName, servicePath, serviceName, "Notify");
+    g_dbus_message_set_body(notify, g_variant_new("(susss^asa{sv}i)", appName, 0u, appIcon, title != nullptr ? title : "",
+                                                  body != nullptr ? body : "", actions, &hints, -1));
+    g_dbus_connection_send_message_with_reply(connection, notify, G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1, nullptr, nullptr,
+                                              onNotified, shown);
+    g_object_unref(notify);
     ++service().unanswered;
     return TRUE;
 }

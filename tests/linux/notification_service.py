@@ -50,6 +50,12 @@ class NotificationService:
         service answers Notify with its number."""
         self.user_call("ClickOnArrival")
 
+    def spoof_closed(self, notification_id):
+        """NotificationClosed for the notification, sent by another peer on the bus than the service."""
+        subprocess.run(["dbus-send", "--session", "--type=signal", PATH, NAME + ".NotificationClosed",
+                        "uint32:%d" % notification_id, "uint32:2"],
+                       env=dict(os.environ, **self.bus.env()), check=True, timeout=10)
+
     def user_call(self, method, *arguments):
         subprocess.run(["dbus-send", "--session", "--dest=" + NAME, "--type=method_call", PATH,
                         USER + "." + method] + list(arguments),

@@ -67,6 +67,8 @@ class AllowedNotifications(unittest.TestCase):
             cls.answer = site.wait_for("answer", 20)
             cls.notified = cls.service.wait_for("Notify", 20)
             if cls.notified:
+                # Another peer on the bus says it is closed: not the service, so nothing closes.
+                cls.service.spoof_closed(cls.notified[0]["id"])
                 cls.service.click(cls.notified[0]["id"])
             cls.clicked = site.wait_for("clicked", 20)
             cls.closed = cls.service.wait_for("CloseNotification", 20)
@@ -106,6 +108,8 @@ class AllowedNotifications(unittest.TestCase):
         self.assertIn("default", call["actions"])
 
     def test_a_click_reaches_the_page_and_its_close_the_desktop(self):
+        # The click comes after a NotificationClosed from a peer that is not
+        # the service: had the client taken it, the click would find nothing.
         self.assertEqual(len(self.clicked), 1, "the page's onclick did not fire; the page told %r; the service got %r; %s" %
                          (self.reports_first, self.service.calls(), self.run_.describe()))
         self.assertEqual([c["id"] for c in self.closed], [self.notified[0]["id"]])
