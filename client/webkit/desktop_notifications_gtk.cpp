@@ -81,7 +81,6 @@ void onServiceSignal(GDBusConnection*, const gchar* sender, const gchar*, const 
         const gchar* action = "";
         g_variant_get(parameters, "(u&s)", &id, &action);
         if (g_strcmp0(action, "default") != 0) return;
-        event = NotificationEvent::Clicked;
     } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
                g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
         g_variant_get(parameters, "(uu)", &id, nullptr);

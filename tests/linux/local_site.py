@@ -66,7 +66,7 @@ class Site:
                     return
                 body = page["body"]
                 if isinstance(body, str):
-                    body = body.replace(SERVE_MARK, str(generation)).encode("utf-8")
+                    body = fill_serve_mark(body, generation).encode("utf-8")
                 self.send_response(200)
                 self.send_header("Content-Type", page.get("type", "text/html; charset=utf-8"))
                 self.send_header("Cache-Control", "no-store")
@@ -158,6 +158,10 @@ STRICT_POLICY = ("Content-Security-Policy",
 
 # Put in a page's text where it is served, by the number of the serve() it belongs to.
 SERVE_MARK = "__SERVE__"
+
+def fill_serve_mark(text, generation):
+    return text.replace(SERVE_MARK, str(generation))
+
 
 REPORT_SCRIPT = """
 function report(kind, fields) {

@@ -52,13 +52,13 @@ class NotificationService:
 
     def spoof_closed(self, notification_id):
         """NotificationClosed for the notification, sent by another peer on the bus than the service."""
-        subprocess.run(["dbus-send", "--session", "--type=signal", PATH, NAME + ".NotificationClosed",
-                        "uint32:%d" % notification_id, "uint32:2"],
-                       env=dict(os.environ, **self.bus.env()), check=True, timeout=10)
+        self.dbus_send("--type=signal", PATH, NAME + ".NotificationClosed", "uint32:%d" % notification_id, "uint32:2")
 
     def user_call(self, method, *arguments):
-        subprocess.run(["dbus-send", "--session", "--dest=" + NAME, "--type=method_call", PATH,
-                        USER + "." + method] + list(arguments),
+        self.dbus_send("--dest=" + NAME, "--type=method_call", PATH, USER + "." + method, *arguments)
+
+    def dbus_send(self, *arguments):
+        subprocess.run(["dbus-send", "--session"] + list(arguments),
                        env=dict(os.environ, **self.bus.env()), check=True, timeout=10)
 
     def stop(self):

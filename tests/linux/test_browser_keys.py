@@ -8,7 +8,7 @@ import unittest
 
 import harness
 from harness import Case, Run
-from local_site import OTHER_PORT, SERVE_MARK, SITE_PORT, STRICT_POLICY, page
+from local_site import OTHER_PORT, SITE_PORT, STRICT_POLICY, fill_serve_mark, page
 from waiting import wait_until
 
 WHITE = (255, 255, 255)
@@ -80,7 +80,7 @@ def with_headers(page_, requests):
     """The page, with each request's headers kept in `requests`."""
     def handle(handler):
         requests.append(dict(handler.headers))
-        body = page_["body"].replace(SERVE_MARK, str(harness.CONTEXT.site.generation)).encode("utf-8")
+        body = fill_serve_mark(page_["body"], harness.CONTEXT.site.generation).encode("utf-8")
         handler.send_response(200)
         handler.send_header("Content-Type", "text/html; charset=utf-8")
         handler.send_header(*STRICT_POLICY)
