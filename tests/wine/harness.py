@@ -369,6 +369,11 @@ class Context:
         display = self.small_display if scenario.small_screen else self.displays.get()
         try:
             outcome = self._run(scenario, display)
+            for _ in range(LAUNCH_RETRIES):
+                if not never_created(outcome):
+                    break
+                note_retry(scenario.name)
+                outcome = self._run(scenario, display)
         except Exception:  # one broken case must not stop the others
             outcome = self.broken(scenario)
         finally:
@@ -448,6 +453,35 @@ class Context:
         return Result(scenario, status, stdout, stderr, read_calls(os.path.join(case_dir, "standin.log")),
                       read_windows(os.path.join(case_dir, "windows.log")),
                       read_text(os.path.join(case_dir, "standin.log.page.html")), case_dir, elapsed, lifetime)
+
+
+# Now and then Wine fails to create a process at all: CreateProcessW gives
+# ERROR_INTERNAL_ERROR and the child never ran a line of its own (seen once in
+# some hundreds of suite runs, on a loaded machine). That says nothing about the
+# client, so such a start is made again, and the report after the tests names it.
+LAUNCH_RETRIES = 2
+ERROR_INTERNAL_ERROR = 1359
+RETRIED = []
+
+
+def never_created(outcome):
+    return outcome.status == -1 and re.search(
+        r"^launch\.exe: cannot start .*: error %d$" % ERROR_INTERNAL_ERROR, outcome.stderr, re.M) is not None
+
+
+def note_retry(name):
+    with _results_lock:
+        RETRIED.append(name)
+
+
+def retry_lines():
+    if not RETRIED:
+        return []
+    return ["wine: started again after Wine could not create the process (error %d): %s"
+            % (ERROR_INTERNAL_ERROR, ", ".join(RETRIED))]
+
+
+REPORTS.append(retry_lines)
 
 
 def remove_tree(path):
