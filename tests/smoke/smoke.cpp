@@ -9,7 +9,8 @@
 // of its own), never assumed; --expect adds a check that it is what the caller
 // knows it to be. With an in-process stand-in, which paints nothing, the
 // colour is reported as skipped. The last line is
-// "smoke: N passed, N failed, N skipped"; the status is 1 when anything failed.
+// "smoke: N passed, N failed, N skipped", followed by " (what: why; ...)" when
+// anything was skipped; the status is 1 when anything failed.
 
 #include <windows.h>
 
@@ -47,6 +48,7 @@ struct Counts {
     int passed = 0;
     int failed = 0;
     int skipped = 0;
+    std::string skipReasons;  // "what: why; ..."
 };
 
 Counts counts;
@@ -59,12 +61,16 @@ void check(bool ok, const std::string& what) {
 
 void skip(const std::string& what, const std::string& why) {
     ++counts.skipped;
+    if (!counts.skipReasons.empty()) counts.skipReasons += "; ";
+    counts.skipReasons += what + ": " + why;
     std::printf("skip %s: %s\n", what.c_str(), why.c_str());
     std::fflush(stdout);
 }
 
 int finish() {
-    std::printf("smoke: %d passed, %d failed, %d skipped\n", counts.passed, counts.failed, counts.skipped);
+    std::printf("smoke: %d passed, %d failed, %d skipped", counts.passed, counts.failed, counts.skipped);
+    if (counts.skipped > 0) std::printf(" (%s)", counts.skipReasons.c_str());
+    std::printf("\n");
     return counts.failed == 0 ? 0 : 1;
 }
 

@@ -17,7 +17,7 @@ import unittest
 import harness
 from harness import escape
 
-SUMMARY = re.compile(r"^smoke: (\d+) passed, (\d+) failed, (\d+) skipped$", re.M)
+SUMMARY = re.compile(r"^smoke: (\d+) passed, (\d+) failed, (\d+) skipped(?: \((.*)\))?$", re.M)
 # name: (prefix, stand-in loader beside the exe, what the caller tells smoke.exe to expect)
 RUNS = {
     "smoke-builtin-loader": ("runtime", False, "standin"),
@@ -71,11 +71,17 @@ def outcomes():
 def smoke_lines():
     """smoke.exe's own closing line, the passing runs added up, for the summary of ./test."""
     totals = [0, 0, 0]
+    reasons = set()
     for outcome in (OUTCOMES[name] for name in PASSING if name in OUTCOMES):
         match = SUMMARY.search(outcome["output"])
-        counts = [int(n) for n in match.groups()] if match else [0, 1, 0]
+        counts = [int(n) for n in match.groups()[:3]] if match else [0, 1, 0]
         totals = [a + b for a, b in zip(totals, counts)]
-    return ["smoke: %d passed, %d failed, %d skipped" % tuple(totals)] if OUTCOMES else []
+        if match and match.group(4):
+            reasons.add(match.group(4))
+    if not OUTCOMES:
+        return []
+    line = "smoke: %d passed, %d failed, %d skipped" % tuple(totals)
+    return [line + " (%s)" % "; ".join(sorted(reasons)) if reasons else line]
 
 
 harness.REPORTS.append(smoke_lines)
@@ -92,6 +98,7 @@ class Smoke(unittest.TestCase):
                 self.assertIsNotNone(match, output)
                 self.assertEqual(match.group(2), "0", output)
                 self.assertEqual(match.group(3), "1", output)
+                self.assertRegex(match.group(4) or "", r"^intro background colour: no real runtime behind the view\b", output)
                 self.assertIn("\nruntime: stand-in (", output)
                 self.assertIn("\nskip intro background colour: no real runtime behind the view", output)
                 self.assertIn("\nok closed: exit status 0 after WM_CLOSE", output)
