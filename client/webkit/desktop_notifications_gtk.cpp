@@ -12,6 +12,32 @@ const char servicePath[] = "/org/freedesktop/Notifications";
 const char appName[] = "Korvane Client";
 const char appIcon[] = "korvane-client";  // the installed icon's name, as in the desktop entry
 
+// WebKit lets a page's Notification be collected, and its listeners with it,
+// once the page holds no reference to it: `new Notification(...).onclick = ...`
+// then misses the click whenever a garbage collection came first. So each
+// notification that has a listener for its events is held in the page's own
+// world until it closes, as a browser holds it while it is on the desktop.
+const char keepNotificationsScript[] =
+    "(()=>{"
+    "if(typeof Notification!=='function')return;"
+    "const proto=Notification.prototype;"
+    "const listen=EventTarget.prototype.addEventListener;"
+    "const events=['click','show','close','error'];"
+    "const held=new Set();"
+    "const hold=n=>{if(held.has(n))return;held.add(n);"
+    "const release=()=>held.delete(n);listen.call(n,'close',release);listen.call(n,'error',release);};"
+    "for(const type of events){"
+    "const handler=Object.getOwnPropertyDescriptor(proto,'on'+type);"
+    "if(!handler||!handler.get||!handler.set)continue;"
+    "Object.defineProperty(proto,'on'+type,{configurable:true,enumerable:handler.enumerable,get:handler.get,"
+    "set(value){handler.set.call(this,value);if(value)hold(this);}});"
+    "}"
+    "Object.defineProperty(proto,'addEventListener',{configurable:true,writable:true,"
+    "value:function addEventListener(type,listener,options){listen.call(this,type,listener,options);"
+    "if(events.includes(String(type)))hold(this);}});"
+    "})();";
+const char keepNotificationsAdded[] = "korvane-keep-notifications";
+
 struct Shown {
     WebKitNotification* notification = nullptr;  // a reference of ours
     GtkWindow* window = nullptr;                 // cleared by GObject when the window goes
@@ -189,5 +215,14 @@ gboolean onShowNotification(WebKitWebView*, WebKitNotification* notification, gp
 }  // namespace
 
 void showDesktopNotifications(WebKitWebView* view, GtkWindow* window) {
+    // Views that share a content manager (a popup and its opener) share its scripts.
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    if (g_object_get_data(G_OBJECT(content), keepNotificationsAdded) == nullptr) {
+        g_object_set_data(G_OBJECT(content), keepNotificationsAdded, GINT_TO_POINTER(1));
+        WebKitUserScript* script = webkit_user_script_new(keepNotificationsScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), window);
 }

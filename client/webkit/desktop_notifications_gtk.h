@@ -6,5 +6,6 @@
 #include <webkit2/webkit2.h>
 
 // The view's notifications; clicking one brings `window` to the front and
-// fires the page's onclick; the page closing it closes it on the desktop.
+// fires the page's onclick; the page closing it closes it on the desktop. A
+// notification with listeners lives until it closes, held or not by the page.
 void showDesktopNotifications(WebKitWebView* view, GtkWindow* window);

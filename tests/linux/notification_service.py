@@ -7,6 +7,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 
 from waiting import stop_process, wait_until
 
@@ -76,7 +77,7 @@ def serve(log_path):
     log = open(log_path, "a", encoding="utf-8")
 
     def write(method, **fields):
-        log.write(json.dumps(dict(fields, method=method)) + "\n")
+        log.write(json.dumps(dict(fields, method=method, t=round(time.monotonic(), 3))) + "\n")
         log.flush()
 
     class Service(dbus.service.Object):
@@ -116,6 +117,7 @@ def serve(log_path):
 
         @dbus.service.method(USER, in_signature="u")
         def Click(self, notification_id):
+            write("Click", id=int(notification_id))
             self.ActionInvoked(notification_id, "default")
 
         @dbus.service.method(USER)

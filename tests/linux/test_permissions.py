@@ -17,20 +17,27 @@ SITE = "http://127.0.0.1:47613"
 OTHER = "http://127.0.0.1:47614"
 
 # Shows a notification at once when granted, else asks on the user's click
-# (WebKit refuses a request made outside one) and shows one once granted. A
-# click on the notification reports and closes it. The first script's view of
-# the permission is reported first.
+# (WebKit refuses a request made outside one) and, once granted, shows two: one
+# listening by onclick, one by addEventListener. A click on a notification
+# reports (how it listened, and whether onclick reads back the listener) and
+# closes it. The first script's view of the permission is reported first. The
+# page keeps no reference to a notification and makes garbage right after it,
+# so a collection runs before the click: the notification and its listener
+# must outlive it.
 NOTIFY_SCRIPT = """
 report('home', { permission: Notification.permission });
-function show() {
+function show(listen) {
   const n = new Notification('New message', { body: 'Hello from the site', icon: '/icon.png' });
-  n.onclick = () => { report('clicked', {}); n.close(); };
+  const clicked = () => { report('clicked', { listen: listen, onclick: n.onclick === clicked }); n.close(); };
+  if (listen === 'addEventListener') n.addEventListener('click', clicked); else n.onclick = clicked;
+  let garbage = [];
+  for (let i = 0; i < 200; i++) { garbage.push(new Array(50000).fill(i)); if (garbage.length > 20) garbage = []; }
 }
-if (Notification.permission === 'granted') show();
+if (Notification.permission === 'granted') show('onclick');
 addEventListener('click', () => {
   Notification.requestPermission().then((answer) => {
     report('answer', { answer: answer });
-    if (answer === 'granted') show();
+    if (answer === 'granted') { show('onclick'); show('addEventListener'); }
   });
 });
 """
@@ -65,13 +72,14 @@ class AllowedNotifications(unittest.TestCase):
                 cls.still_there = any(d[0].id == cls.dialog[0].id for d in dialogs(run))
                 cls.gone = answer(run, cls.dialog, "alt+a")
             cls.answer = site.wait_for("answer", 20)
-            cls.notified = cls.service.wait_for("Notify", 20)
+            cls.notified = cls.service.wait_for("Notify", 20, count=2)
             if cls.notified:
                 # Another peer on the bus says it is closed: not the service, so nothing closes.
                 cls.service.spoof_closed(cls.notified[0]["id"])
-                cls.service.click(cls.notified[0]["id"])
-            cls.clicked = site.wait_for("clicked", 20)
-            cls.closed = cls.service.wait_for("CloseNotification", 20)
+                for call in cls.notified:
+                    cls.service.click(call["id"])
+            cls.clicked = site.wait_for("clicked", 20, count=2)
+            cls.closed = cls.service.wait_for("CloseNotification", 20, count=2)
             cls.reports_first = list(site.reports)  # what the page told, for a failure's message
         finally:
             cls.status = run.close()
@@ -81,7 +89,7 @@ class AllowedNotifications(unittest.TestCase):
         cls.again = again = Run(cls.case, "again", **bus.env())
         try:
             cls.home_again = open_site(again)
-            cls.notified_again = cls.service.wait_for("Notify", 20, count=2)
+            cls.notified_again = cls.service.wait_for("Notify", 20, count=3)
             cls.dialogs_again = dialogs(again)
         finally:
             cls.status_again = again.close()
@@ -110,9 +118,11 @@ class AllowedNotifications(unittest.TestCase):
     def test_a_click_reaches_the_page_and_its_close_the_desktop(self):
         # The click comes after a NotificationClosed from a peer that is not
         # the service: had the client taken it, the click would find nothing.
-        self.assertEqual(len(self.clicked), 1, "the page's onclick did not fire; the page told %r; the service got %r; %s" %
+        self.assertEqual(sorted((c["listen"], c["onclick"]) for c in self.clicked),
+                         [("addEventListener", False), ("onclick", True)],
+                         "not every click reached its listener; the page told %r; the service got %r; %s" %
                          (self.reports_first, self.service.calls(), self.run_.describe()))
-        self.assertEqual([c["id"] for c in self.closed], [self.notified[0]["id"]])
+        self.assertEqual(sorted(c["id"] for c in self.closed), sorted(c["id"] for c in self.notified))
         self.assertEqual(self.status, 0, self.run_.describe())
 
     def test_kept_across_a_restart(self):
@@ -120,7 +130,7 @@ class AllowedNotifications(unittest.TestCase):
         self.assertIsNotNone(self.home_again, self.again.describe())
         self.assertEqual(self.home_again["permission"], "granted", "not granted from the first script")
         self.assertEqual(self.dialogs_again, [])
-        self.assertEqual(len(self.notified_again), 2, "no notification after the restart")
+        self.assertEqual(len(self.notified_again), 3, "no notification after the restart")
         self.assertEqual(self.status_again, 0, self.again.describe())
 
 
