@@ -237,13 +237,15 @@ void onFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 void addFrameScripts(WebKitUserContentManager* content) {
     if (g_object_get_data(G_OBJECT(content), framesHandler) != nullptr) return;
     g_object_set_data(G_OBJECT(content), framesHandler, GINT_TO_POINTER(1));
-    webkit_user_content_manager_add_script(
-        content, webkit_user_script_new(askingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-    webkit_user_content_manager_add_script(
-        content,
+    WebKitUserScript* asking = webkit_user_script_new(askingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* reporting =
         webkit_user_script_new_for_world(reportingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, framesWorld, nullptr, nullptr));
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, framesWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, asking);
+    webkit_user_content_manager_add_script(content, reporting);
+    webkit_user_script_unref(asking);
+    webkit_user_script_unref(reporting);
     g_signal_connect(content, "script-message-received::korvaneAsking", G_CALLBACK(onFrameMessage), nullptr);
     webkit_user_content_manager_register_script_message_handler_in_world(content, framesHandler, framesWorld);
 }
