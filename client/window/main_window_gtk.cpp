@@ -88,8 +88,6 @@ gboolean runTask(gpointer data) {
 
 void deleteTask(gpointer data) { delete static_cast<Task*>(data); }
 
-}  // namespace
-
 // GTK's start. Where no session bus can be found but by a dbus-launch that
 // is not installed, the bus's standard place is named as the address
 // meanwhile (client/session_bus.h): GTK's accessibility bridge, and GTK's
@@ -98,7 +96,7 @@ void deleteTask(gpointer data) { delete static_cast<Task*>(data); }
 // the process. Taken back before the engine starts its processes: given an
 // address, the engine sets up a proxy to the bus for its web process, which
 // then warns that the bus is not there.
-static bool startGtk(int& argc, char**& argv) {
+bool startGtk(int& argc, char**& argv) {
     const bool busPlaceNamed = nameSessionBusPlaceForGtkStart();
     const bool started = gtk_init_check(&argc, &argv);
     if (started && busPlaceNamed) {
@@ -109,6 +107,8 @@ static bool startGtk(int& argc, char**& argv) {
     if (busPlaceNamed) takeBackSessionBusPlace();
     return started;
 }
+
+}  // namespace
 
 OpenResult MainWindow::open(const WindowSettings& settings) {
     // GDK's own --class option: WM_CLASS ("korvane-client", "korvane-client"),

@@ -159,6 +159,7 @@ STRICT_POLICY = ("Content-Security-Policy",
 # Put in a page's text where it is served, by the number of the serve() it belongs to.
 SERVE_MARK = "__SERVE__"
 
+
 def fill_serve_mark(text, generation):
     return text.replace(SERVE_MARK, str(generation))
 
