@@ -37,3 +37,27 @@ target_compile_options(korvane_gtk PRIVATE -Wall -Wextra)
 add_executable(korvane-client main_gtk.cpp start_up.cpp)
 target_link_libraries(korvane-client PRIVATE korvane_gtk)
 set_target_properties(korvane-client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The loader resolves every reference of every library by walking the list of
+# loaded libraries from the front, and Debian's WebKitGTK brings some 170 of
+# them. Two kinds sit deep in that list: flite's "time" voice, which WebKit
+# links for speech, with some 31,000 references to its own data (frame_0,
+# res_0, ...), and GLib, GObject and GIO, which nearly every library calls.
+# Named before WebKit they are found at once: the program reaches main about
+# 8 ms sooner, and WebKit starts its web process as much sooner. Each defines
+# no symbol that another library of the program defines
+# (tests/package/search_order.py checks the built program), so which copy of a
+# symbol wins does not change, only how long finding it takes.
+set(korvane_search_first)
+execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${pkgcfg_lib_KORVANE_LINUX_webkit2gtk-4.1}"
+                OUTPUT_VARIABLE korvane_webkit_headers ERROR_QUIET)
+if(korvane_webkit_headers MATCHES "NEEDED +libflite_cmu_time_awb\\.so\\.1")
+  find_library(KORVANE_FLITE_TIME_VOICE NAMES libflite_cmu_time_awb.so.1)
+  if(KORVANE_FLITE_TIME_VOICE)
+    list(APPEND korvane_search_first "${KORVANE_FLITE_TIME_VOICE}")
+  endif()
+endif()
+list(APPEND korvane_search_first "${pkgcfg_lib_KORVANE_LINUX_glib-2.0}" "${pkgcfg_lib_KORVANE_LINUX_gobject-2.0}"
+     "${pkgcfg_lib_KORVANE_LINUX_gio-2.0}")
+list(JOIN korvane_search_first "," korvane_search_first)
+target_link_options(korvane-client PRIVATE "LINKER:--push-state,--no-as-needed,${korvane_search_first},--pop-state")
