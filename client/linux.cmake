@@ -29,6 +29,7 @@ add_library(korvane_gtk STATIC
   webkit/zoom_gtk.cpp
   webkit/intro_frame_gtk.cpp
   webkit/renderer_gtk.cpp
+  webkit/user_scripts_gtk.cpp
   window/main_window_gtk.cpp
 )
 target_link_libraries(korvane_gtk PUBLIC korvane_core korvane_assets PkgConfig::KORVANE_LINUX)

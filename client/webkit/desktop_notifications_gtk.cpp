@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/webkit/notification_signals.h"
+#include "client/webkit/user_scripts_gtk.h"
 
 namespace {
 
@@ -219,10 +220,7 @@ void showDesktopNotifications(WebKitWebView* view, GtkWindow* window) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     if (g_object_get_data(G_OBJECT(content), keepNotificationsAdded) == nullptr) {
         g_object_set_data(G_OBJECT(content), keepNotificationsAdded, GINT_TO_POINTER(1));
-        WebKitUserScript* script = webkit_user_script_new(keepNotificationsScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+        addUserScript(content, keepNotificationsScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
     }
     g_signal_connect(view, "show-notification", G_CALLBACK(onShowNotification), window);
 }

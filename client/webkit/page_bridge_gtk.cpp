@@ -10,6 +10,7 @@
 #include "client/text/diagnostic.h"
 #include "client/webkit/message_parts.h"
 #include "client/webkit/new_windows_gtk.h"
+#include "client/webkit/user_scripts_gtk.h"
 
 namespace {
 
@@ -185,27 +186,15 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         webkit_web_view_evaluate_javascript(view, openRelayScript, -1, bridgeWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
-// `world` is the client's world's name, or null for the page's own.
-void addScript(WebKitUserContentManager* content, const char* source, WebKitUserContentInjectedFrames frames,
-               const char* world) {
-    WebKitUserScript* script =
-        world != nullptr
-            ? webkit_user_script_new_for_world(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
-            : webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-}
-
 }  // namespace
 
 void connectPageBridge(WebKitWebView* view, std::function<void(Task)> postTask) {
     auto* bridge = new PageBridge{view, std::move(postTask), std::nullopt};  // lives as long as the process
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     // WebKit hands a window.open() popup these scripts too: there they do nothing.
-    addScript(content, mainWindowOnly(relayScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, bridgeWorld);
-    addScript(content, mainWindowOnly(standInScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
-    addScript(content, mainWindowOnly(documentScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
+    addUserScript(content, mainWindowOnly(relayScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, bridgeWorld);
+    addUserScript(content, mainWindowOnly(standInScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
+    addUserScript(content, mainWindowOnly(documentScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
     g_signal_connect(content, "script-message-received::korvane", G_CALLBACK(onScriptMessage), bridge);
     webkit_user_content_manager_register_script_message_handler_in_world(content, messageHandlerName, bridgeWorld);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), bridge);

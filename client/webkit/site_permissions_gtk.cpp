@@ -10,6 +10,7 @@
 #include "client/text/diagnostic.h"
 #include "client/webkit/permission_answers.h"
 #include "client/webkit/permission_prompt_gtk.h"
+#include "client/webkit/user_scripts_gtk.h"
 #include "client/webkit/requesting_frames.h"
 #include "client/webkit/site_origin.h"
 
@@ -237,15 +238,8 @@ void onFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 void addFrameScripts(WebKitUserContentManager* content) {
     if (g_object_get_data(G_OBJECT(content), framesHandler) != nullptr) return;
     g_object_set_data(G_OBJECT(content), framesHandler, GINT_TO_POINTER(1));
-    WebKitUserScript* asking = webkit_user_script_new(askingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    WebKitUserScript* reporting =
-        webkit_user_script_new_for_world(reportingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, framesWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, asking);
-    webkit_user_content_manager_add_script(content, reporting);
-    webkit_user_script_unref(asking);
-    webkit_user_script_unref(reporting);
+    addUserScript(content, askingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
+    addUserScript(content, reportingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, framesWorld);
     g_signal_connect(content, "script-message-received::korvaneAsking", G_CALLBACK(onFrameMessage), nullptr);
     webkit_user_content_manager_register_script_message_handler_in_world(content, framesHandler, framesWorld);
 }
