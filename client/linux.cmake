@@ -29,6 +29,7 @@ add_library(korvane_gtk STATIC
   webkit/zoom_gtk.cpp
   webkit/intro_frame_gtk.cpp
   webkit/renderer_gtk.cpp
+  webkit/engine_preload_gtk.cpp
   webkit/user_scripts_gtk.cpp
   window/main_window_gtk.cpp
 )
@@ -60,5 +61,16 @@ if(korvane_webkit_headers MATCHES "NEEDED +libflite_cmu_time_awb\\.so\\.1")
 endif()
 list(APPEND korvane_search_first "${pkgcfg_lib_KORVANE_LINUX_glib-2.0}" "${pkgcfg_lib_KORVANE_LINUX_gobject-2.0}"
      "${pkgcfg_lib_KORVANE_LINUX_gio-2.0}")
+# The same libraries by soname, for WebKit's own processes
+# (client/webkit/engine_preload.h).
+set(korvane_search_first_sonames)
+foreach(library IN LISTS korvane_search_first)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${library}" OUTPUT_VARIABLE korvane_library_headers ERROR_QUIET)
+  if(korvane_library_headers MATCHES "SONAME +([^\n]+)")
+    list(APPEND korvane_search_first_sonames "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(JOIN korvane_search_first_sonames ":" korvane_search_first_sonames)
+target_compile_definitions(korvane_gtk PRIVATE "KORVANE_SEARCH_FIRST=\"${korvane_search_first_sonames}\"")
 list(JOIN korvane_search_first "," korvane_search_first)
 target_link_options(korvane-client PRIVATE "LINKER:--push-state,--no-as-needed,${korvane_search_first},--pop-state")

@@ -4,8 +4,11 @@
 
 #include "client/single_instance_gtk.h"
 #include "client/start_up.h"
+#include "client/webkit/engine_preload_gtk.h"
 
 int main() {
+    // While this is the only thread: the environment WebKit's processes inherit.
+    preloadForEngineProcesses();
     // Before GTK starts (MainWindow::open), so every GTK and WebKit part knows
     // the program by the name of its desktop entry.
     g_set_prgname("korvane-client");

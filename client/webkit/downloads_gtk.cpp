@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/webkit/download_rules.h"
+#include "client/webkit/engine_preload_gtk.h"
 #include "client/webkit/new_windows_gtk.h"
 
 namespace {
@@ -77,9 +78,15 @@ std::string siteOf(WebKitDownload* download) {
     return site;
 }
 
+// The desktop's program for the file or folder, started as gtk_show_uri_on_window
+// would, with the user's own environment.
 void showUri(GtkWindow* window, const std::string& path) {
     char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (uri != nullptr) gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, nullptr);
+    if (uri == nullptr) return;
+    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window)));
+    keepEnginePreloadOut(G_APP_LAUNCH_CONTEXT(context));
+    g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), nullptr);
+    g_object_unref(context);
     g_free(uri);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/text/diagnostic.h"
+#include "client/webkit/engine_preload_gtk.h"
 #include "client/webkit/new_windows_gtk.h"
 #include "client/webkit/scheme_rules.h"
 
@@ -32,6 +33,7 @@ std::string shownAddress(const std::string& address) {
 void launch(const Request& request) {
     GdkAppLaunchContext* context =
         gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(request.window)));
+    keepEnginePreloadOut(G_APP_LAUNCH_CONTEXT(context));
     GList* addresses = g_list_append(nullptr, const_cast<char*>(request.address.c_str()));
     GError* error = nullptr;
     if (!g_app_info_launch_uris(request.program, addresses, G_APP_LAUNCH_CONTEXT(context), &error)) {

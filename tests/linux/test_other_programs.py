@@ -1,8 +1,10 @@
 """Addresses for other programs: a mailto: link leaves the page as it is and,
 after a dialog transient for the window (Escape cancels, Enter opens), goes
 to the desktop's program for the scheme, here a stand-in desktop entry in the
-user's private data folder that records its argument; with no program for the
-scheme the dialog says so and launches nothing."""
+user's private data folder that records its argument and its LD_PRELOAD; with
+no program for the scheme the dialog says so and launches nothing. The client
+names libraries in LD_PRELOAD for WebKit's processes; the user's program gets
+the environment the client was started with."""
 
 import os
 import unittest
@@ -32,11 +34,12 @@ document.getElementById('open').addEventListener('click', () => {
 
 
 def install_recorder(case):
-    """A mail program of the user's own that writes each address it is given on a line of a file."""
+    """A mail program of the user's own that writes each address it is given,
+    and its LD_PRELOAD ("unset" without one), on a line of a file."""
     record = os.path.join(case.folder, "recorded.txt")
     script = os.path.join(case.folder, "record-address")
     with open(script, "w") as out:
-        out.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
+        out.write('#!/bin/sh\nprintf "%%s %%s\\n" "$1" "${LD_PRELOAD-unset}" >> "%s"\n' % record)
     os.chmod(script, 0o755)
     applications = os.path.join(case.data, "applications")
     os.makedirs(applications)
@@ -55,7 +58,7 @@ def recorded(path):
         return source.read().splitlines()
 
 
-def start(case, name):
+def start(case, name, **env):
     """The client with no system-wide programs (XDG_DATA_DIRS names a copy of
     /usr/share made of links, without its applications folder) and a session bus of its own."""
     system = os.path.join(case.folder, "system-data")
@@ -64,7 +67,21 @@ def start(case, name):
         if name != "applications":
             os.symlink(os.path.join("/usr/share", name), os.path.join(system, name))
     bus = harness.session_bus(os.path.join(case.folder, "bus"))
-    return Run(case, name, XDG_DATA_DIRS=system, **bus.env())
+    return Run(case, name, XDG_DATA_DIRS=system, **bus.env(), **env)
+
+
+def preload_of(pid):
+    with open("/proc/%d/environ" % pid, "rb") as source:
+        variables = dict(entry.split(b"=", 1) for entry in source.read().split(b"\0") if b"=" in entry)
+    value = variables.get(b"LD_PRELOAD")
+    return None if value is None else value.decode()
+
+
+def engine_processes(test, run):
+    """The pids of WebKit's web and network processes; both must be there."""
+    engine = [(pid, name) for pid, name in run.process_tree() if name.startswith(("WebKitWebProces", "WebKitNetworkP"))]
+    test.assertEqual({name for _, name in engine}, {"WebKitWebProces", "WebKitNetworkPr"}, run.process_tree())
+    return [pid for pid, _ in engine]
 
 
 class OtherPrograms(unittest.TestCase):
@@ -88,13 +105,39 @@ class OtherPrograms(unittest.TestCase):
             press(dialog, "Return")
             self.assertTrue(wait_until(lambda: recorded(record), 20), "the program never got the address")
             self.assertTrue(wait_until(lambda: not other_windows(run), 10), "the dialog stays after Enter")
-            # Cancelled once, opened once: one address, whole.
-            self.assertEqual(recorded(record), [ADDRESS])
+            # Cancelled once, opened once: one address, whole; no LD_PRELOAD of the client's.
+            self.assertEqual(recorded(record), [ADDRESS + " unset"])
+            for pid in engine_processes(self, run):
+                preload = preload_of(pid)
+                self.assertIsNotNone(preload, "no LD_PRELOAD for %d" % pid)
+                self.assertTrue(all(os.path.isabs(f) and os.path.exists(f) for f in preload.split(":")), preload)
             self.assertEqual(run.grab(4, 4, 1, 1).pixel(0, 0), (255, 255, 255), "the page was replaced")
             self.assertEqual(site.got("left"), [], "the page was left; it was asked for %d times" % len(site.visits("/")))
         finally:
             status = run.close()
         self.assertEqual(len(site.visits("/")), 1)
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+    def test_the_users_own_preload_reaches_the_engine_and_the_program_unchanged(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": MAIL_LINK})
+        case = Case("mailto-preload")
+        record = install_recorder(case)
+        # A library every one of these programs loads anyway.
+        users = "libz.so.1"
+        run = start(case, "mailto-preload", LD_PRELOAD=users)
+        try:
+            open_site(self, run)
+            engine = engine_processes(self, run)
+            self.assertEqual([preload_of(pid) for pid in engine], [users] * len(engine))
+            click_middle(run.window)
+            dialog = wait_for_other_window(self, run)
+            press(dialog, "Return")
+            self.assertTrue(wait_until(lambda: recorded(record), 20), "the program never got the address")
+            self.assertEqual(recorded(record), [ADDRESS + " " + users])
+        finally:
+            status = run.close()
         self.assertEqual(status, 0, run.describe())
         self.assertEqual(run.diagnostics(), [])
 

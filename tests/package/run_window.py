@@ -15,7 +15,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "linux"))
+import search_order  # noqa: E402
 import x_intro  # noqa: E402
+from processes import process_tree  # noqa: E402
 
 failures = 0
 
@@ -35,6 +38,19 @@ def desktop_entry(path):
     entry.optionxform = str
     entry.read(path, encoding="utf-8")
     return entry["Desktop Entry"]
+
+
+def check_engine_preload(program, pid):
+    """WebKit's web and network processes, running the intro, got the program's
+    first libraries in LD_PRELOAD, and each defines no symbol another library
+    of theirs defines."""
+    engine = [(p, n) for p, n in process_tree(pid) if n.startswith(("WebKitWebProces", "WebKitNetworkPr"))]
+    check({n for _, n in engine} == {"WebKitWebProces", "WebKitNetworkPr"},
+          "the intro runs in WebKit's web and network processes", str(process_tree(pid)))
+    for engine_pid, engine_name in engine:
+        problems = search_order.engine_preload_faults(program, engine_pid)
+        check(not problems, "%s is given the program's first libraries, and they take no symbol's place there"
+              % engine_name, "; ".join(problems[:5]))
 
 
 def main():
@@ -74,6 +90,7 @@ def main():
             subprocess.run(["import", "-display", name, "-window", "root", "-crop",
                             "%dx%d+%d+%d" % (width, height, x, y), screenshot],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            check_engine_preload(program, process.pid)
 
         watch.ask_to_close(window)
         try:

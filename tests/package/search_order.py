@@ -7,10 +7,13 @@ Moving a library forward in the loader's search changes which copy of a symbol
 wins wherever two libraries define it, so every library named ahead of WebKit
 must define no symbol that another library the program loads defines. Where
 WebKit links flite's "time" voice, the program must name it first: that voice
-alone answers some 31,000 of the loader's lookups.
+alone answers some 31,000 of the loader's lookups. The program names the same
+files in LD_PRELOAD for WebKit's own processes; engine_preload_faults checks a
+running one of them the same way (tests/package/run_window.py).
 
 Prints what it found and exits 1 on a fault."""
 
+import os
 import re
 import subprocess
 import sys
@@ -58,6 +61,51 @@ def faults(program):
             if shared:
                 problems.append("%s and %s both define %s" % (soname, other, ", ".join(sorted(shared)[:5])))
     return problems, ahead
+
+
+def mapped_libraries(pid):
+    """The real paths of the shared libraries mapped in a running process."""
+    with open("/proc/%d/maps" % pid) as maps:
+        paths = {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+    return {os.path.realpath(p) for p in paths if ".so" in os.path.basename(p) and os.path.isfile(p)}
+
+
+def preload_of(pid):
+    with open("/proc/%d/environ" % pid, "rb") as source:
+        variables = dict(entry.split(b"=", 1) for entry in source.read().split(b"\0") if b"=" in entry)
+    value = variables.get(b"LD_PRELOAD")
+    return None if value is None else value.decode()
+
+
+def engine_preload_faults(program, pid):
+    """Faults in what one of WebKit's running processes was given in LD_PRELOAD:
+    it must name the files of the libraries the program names ahead of WebKit,
+    in that order, and none of them may define a symbol that another library
+    mapped in that process defines (it loads more than the program: Mesa,
+    LLVM, its own programs' libraries)."""
+    names = needed(program)
+    if WEBKIT not in names:
+        return ["the program does not link %s" % WEBKIT]
+    libraries = loaded_libraries(program)
+    expected = [os.path.realpath(libraries[soname]) for soname in names[:names.index(WEBKIT)] if soname in libraries]
+    preload = preload_of(pid)
+    if preload is None:
+        return ["process %d has no LD_PRELOAD" % pid]
+    given = [os.path.realpath(f) for f in preload.split(":")]
+    if given != expected:
+        return ["process %d was given LD_PRELOAD=%s, not the program's first libraries %s" % (pid, preload, expected)]
+    problems = []
+    mapped = mapped_libraries(pid)
+    definitions = {path: defined_symbols(path) for path in mapped}
+    for path in given:
+        if path not in definitions:
+            problems.append("%s is preloaded but not mapped in process %d" % (path, pid))
+            continue
+        for other, symbols in definitions.items():
+            shared = definitions[path] & symbols if other != path else set()
+            if shared:
+                problems.append("%s and %s both define %s" % (path, other, ", ".join(sorted(shared)[:5])))
+    return problems
 
 
 def main():
