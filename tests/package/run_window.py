@@ -41,12 +41,13 @@ def desktop_entry(path):
 
 
 def check_engine_preload(program, pid):
-    """WebKit's web and network processes, running the intro, got the program's
-    first libraries in LD_PRELOAD, and each defines no symbol another library
-    of theirs defines."""
-    engine = [(p, n) for p, n in process_tree(pid) if n.startswith(("WebKitWebProces", "WebKitNetworkPr"))]
-    check({n for _, n in engine} == {"WebKitWebProces", "WebKitNetworkPr"},
-          "the intro runs in WebKit's web and network processes", str(process_tree(pid)))
+    """WebKit's web and network processes, running the intro, and the sandbox
+    that started the web process got the program's first libraries in
+    LD_PRELOAD, and each defines no symbol another library of theirs defines."""
+    names = ("WebKitWebProces", "WebKitNetworkPr", "bwrap")
+    engine = [(p, n) for p, n in process_tree(pid) if n in names]
+    check({n for _, n in engine} == set(names),
+          "the intro runs in WebKit's web and network processes and its sandbox", str(process_tree(pid)))
     for engine_pid, engine_name in engine:
         problems = search_order.engine_preload_faults(program, engine_pid)
         check(not problems, "%s is given the program's first libraries, and they take no symbol's place there"
