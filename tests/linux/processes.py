@@ -31,6 +31,14 @@ def process_tree(root):
     return tree
 
 
+def environment_variable(pid, name):
+    """The value of one variable in the process's environment, or None when unset."""
+    with open("/proc/%d/environ" % pid, "rb") as source:
+        entries = source.read().split(b"\0")
+    prefix = name.encode() + b"="
+    return next((e[len(prefix):].decode() for e in entries if e.startswith(prefix)), None)
+
+
 def pss_kib(pid):
     """The process's proportional set size in kB, or None once it is gone."""
     try:

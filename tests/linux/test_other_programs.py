@@ -12,6 +12,7 @@ import unittest
 import harness
 from harness import Case, Run
 from local_site import page
+from processes import environment_variable
 from browsing import FILL, click_middle, open_site, other_windows, press, transient_for, wait_for_other_window
 from waiting import wait_until
 
@@ -71,16 +72,14 @@ def start(case, name, **env):
 
 
 def preload_of(pid):
-    with open("/proc/%d/environ" % pid, "rb") as source:
-        variables = dict(entry.split(b"=", 1) for entry in source.read().split(b"\0") if b"=" in entry)
-    value = variables.get(b"LD_PRELOAD")
-    return None if value is None else value.decode()
+    return environment_variable(pid, "LD_PRELOAD")
 
 
 def engine_processes(test, run):
     """The pids of WebKit's web and network processes; both must be there."""
-    engine = [(pid, name) for pid, name in run.process_tree() if name.startswith(("WebKitWebProces", "WebKitNetworkP"))]
-    test.assertEqual({name for _, name in engine}, {"WebKitWebProces", "WebKitNetworkPr"}, run.process_tree())
+    names = {"WebKitWebProces", "WebKitNetworkPr"}
+    engine = [(pid, name) for pid, name in run.process_tree() if name in names]
+    test.assertEqual({name for _, name in engine}, names, run.process_tree())
     return [pid for pid, _ in engine]
 
 

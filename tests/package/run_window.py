@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "linux"))
 import search_order  # noqa: E402
 import x_intro  # noqa: E402
-from processes import process_tree  # noqa: E402
+from processes import environment_variable, process_tree  # noqa: E402
 
 failures = 0
 
@@ -49,7 +49,8 @@ def check_engine_preload(program, pid):
     check({n for _, n in engine} == set(names),
           "the intro runs in WebKit's web and network processes and its sandbox", str(process_tree(pid)))
     for engine_pid, engine_name in engine:
-        problems = search_order.engine_preload_faults(program, engine_pid)
+        preload = environment_variable(engine_pid, "LD_PRELOAD")
+        problems = search_order.engine_preload_faults(program, engine_pid, preload)
         check(not problems, "%s is given the program's first libraries, and they take no symbol's place there"
               % engine_name, "; ".join(problems[:5]))
 

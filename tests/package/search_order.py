@@ -70,15 +70,9 @@ def mapped_libraries(pid):
     return {os.path.realpath(p) for p in paths if ".so" in os.path.basename(p) and os.path.isfile(p)}
 
 
-def preload_of(pid):
-    with open("/proc/%d/environ" % pid, "rb") as source:
-        variables = dict(entry.split(b"=", 1) for entry in source.read().split(b"\0") if b"=" in entry)
-    value = variables.get(b"LD_PRELOAD")
-    return None if value is None else value.decode()
-
-
-def engine_preload_faults(program, pid):
-    """Faults in what one of WebKit's running processes was given in LD_PRELOAD:
+def engine_preload_faults(program, pid, preload):
+    """Faults in what one of WebKit's running processes was given in LD_PRELOAD
+    (`preload`, None when unset):
     it must name the files of the libraries the program names ahead of WebKit,
     in that order, and none of them may define a symbol that another library
     mapped in that process defines (it loads more than the program: Mesa,
@@ -88,7 +82,6 @@ def engine_preload_faults(program, pid):
         return ["the program does not link %s" % WEBKIT]
     libraries = loaded_libraries(program)
     expected = [os.path.realpath(libraries[soname]) for soname in names[:names.index(WEBKIT)] if soname in libraries]
-    preload = preload_of(pid)
     if preload is None:
         return ["process %d has no LD_PRELOAD" % pid]
     given = [os.path.realpath(f) for f in preload.split(":")]
