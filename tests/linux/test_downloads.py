@@ -2,7 +2,9 @@
 ~/Downloads) under the site's name, a second copy as "name (1).ext"; one the
 page starts by itself is asked about first (refused: nothing written; saved
 with Enter); one the server cuts short leaves nothing behind. The folder's
-contents are checked exactly, hidden part files included."""
+contents are checked exactly, hidden part files included. The bar's Open
+button gives a finished file to the user's program for its type, with the
+environment the client was started with."""
 
 import os
 import threading
@@ -12,6 +14,7 @@ import harness
 from harness import Case, Run
 from local_site import page
 from browsing import FILL, open_site, other_windows, press, transient_for, wait_for_other_window
+from user_programs import install_recorder, recorded, without_system_programs
 from waiting import wait_until
 
 REPORT = bytes(range(256)) * 400          # 100 kB
@@ -96,6 +99,27 @@ class Downloads(unittest.TestCase):
                          [REPORT, REPORT, NOTES, NOTES])
         self.assertEqual(listing(case.home), [".config", "Fetched"] if os.path.isdir(
             os.path.join(case.home, ".config")) else ["Fetched"], "written beside the Downloads folder")
+        self.assertEqual(status, 0, run.describe())
+        self.assertEqual(run.diagnostics(), [])
+
+    def test_open_gives_the_finished_file_to_the_users_program(self):
+        site = harness.CONTEXT.site
+        site.serve({"/": links('href="/files/notes" download="notes.txt"'),
+                    "/files/notes": {"body": NOTES, "type": "text/plain"}})
+        case = Case("open-download")
+        record = install_recorder(case, "text/plain")
+        folder = os.path.join(case.home, "Downloads")
+        run = Run(case, "open-download", **without_system_programs(case))
+        try:
+            open_site(self, run)
+            click_column(run, 0, 1)
+            self.assertTrue(wait_for_listing(folder, ["notes.txt"]), listing(folder))
+            # The button is made sensitive in the same turn as the file gets its name; Alt+O is its mnemonic.
+            press(run.window, "alt+o")
+            self.assertTrue(wait_until(lambda: recorded(record), 20), "the user's program never got the file")
+            self.assertEqual(recorded(record), [os.path.join(folder, "notes.txt") + " unset"])
+        finally:
+            status = run.close()
         self.assertEqual(status, 0, run.describe())
         self.assertEqual(run.diagnostics(), [])
 

@@ -1,8 +1,8 @@
 """Addresses for other programs: a mailto: link leaves the page as it is and,
 after a dialog transient for the window (Escape cancels, Enter opens), goes
-to the desktop's program for the scheme, here a stand-in desktop entry in the
-user's private data folder that records its argument and its LD_PRELOAD; with
-no program for the scheme the dialog says so and launches nothing. The client
+to the desktop's program for the scheme, here a stand-in of the user's own
+that records its argument and its LD_PRELOAD (user_programs.py); with no
+program for the scheme the dialog says so and launches nothing. The client
 names libraries in LD_PRELOAD for WebKit's processes; the user's program gets
 the environment the client was started with."""
 
@@ -13,6 +13,7 @@ import harness
 from harness import Case, Run
 from local_site import page
 from processes import environment_variable
+from user_programs import install_recorder, recorded, without_system_programs
 from browsing import FILL, click_middle, open_site, other_windows, press, transient_for, wait_for_other_window
 from waiting import wait_until
 
@@ -34,41 +35,10 @@ document.getElementById('open').addEventListener('click', () => {
 </script></body>""" % ADDRESS)
 
 
-def install_recorder(case):
-    """A mail program of the user's own that writes each address it is given,
-    and its LD_PRELOAD ("unset" without one), on a line of a file."""
-    record = os.path.join(case.folder, "recorded.txt")
-    script = os.path.join(case.folder, "record-address")
-    with open(script, "w") as out:
-        out.write('#!/bin/sh\nprintf "%%s %%s\\n" "$1" "${LD_PRELOAD-unset}" >> "%s"\n' % record)
-    os.chmod(script, 0o755)
-    applications = os.path.join(case.data, "applications")
-    os.makedirs(applications)
-    with open(os.path.join(applications, "recorder.desktop"), "w") as entry:
-        entry.write("[Desktop Entry]\nType=Application\nName=Recorder Mail\nExec=%s %%u\n"
-                    "MimeType=x-scheme-handler/mailto;\n" % script)
-    with open(os.path.join(case.config, "mimeapps.list"), "w") as defaults:
-        defaults.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
-    return record
-
-
-def recorded(path):
-    if not os.path.exists(path):
-        return []
-    with open(path) as source:
-        return source.read().splitlines()
-
-
 def start(case, name, **env):
-    """The client with no system-wide programs (XDG_DATA_DIRS names a copy of
-    /usr/share made of links, without its applications folder) and a session bus of its own."""
-    system = os.path.join(case.folder, "system-data")
-    os.makedirs(system)
-    for name in os.listdir("/usr/share"):
-        if name != "applications":
-            os.symlink(os.path.join("/usr/share", name), os.path.join(system, name))
+    """The client with the user's programs only and a session bus of its own."""
     bus = harness.session_bus(os.path.join(case.folder, "bus"))
-    return Run(case, name, XDG_DATA_DIRS=system, **bus.env(), **env)
+    return Run(case, name, **without_system_programs(case), **bus.env(), **env)
 
 
 def preload_of(pid):
@@ -88,7 +58,7 @@ class OtherPrograms(unittest.TestCase):
         site = harness.CONTEXT.site
         site.serve({"/": MAIL_LINK})
         case = Case("mailto")
-        record = install_recorder(case)
+        record = install_recorder(case, "x-scheme-handler/mailto")
         run = start(case, "mailto")
         try:
             open_site(self, run)
@@ -122,7 +92,7 @@ class OtherPrograms(unittest.TestCase):
         site = harness.CONTEXT.site
         site.serve({"/": MAIL_LINK})
         case = Case("mailto-preload")
-        record = install_recorder(case)
+        record = install_recorder(case, "x-scheme-handler/mailto")
         # A library every one of these programs loads anyway.
         users = "libz.so.1"
         run = start(case, "mailto-preload", LD_PRELOAD=users)
