@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ std::string loadedFile(const std::string& soname) {
 std::vector<std::string> searchFirstFiles() {
     std::vector<std::string> files;
     const std::string names = searchFirst;
-    for (size_t start = 0; start < names.size();) {
-        size_t end = names.find(':', start);
+    for (std::size_t start = 0; start < names.size();) {
+        std::size_t end = names.find(':', start);
         if (end == std::string::npos) end = names.size();
         if (end > start) files.push_back(loadedFile(names.substr(start, end - start)));
         start = end + 1;
