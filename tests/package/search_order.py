@@ -13,6 +13,7 @@ running one of them the same way (tests/package/run_window.py).
 
 Prints what it found and exits 1 on a fault."""
 
+import functools
 import os
 import re
 import subprocess
@@ -34,12 +35,24 @@ def loaded_libraries(program):
     return dict(re.findall(r"^\s*(\S+) => (/\S+)", listing, re.MULTILINE))
 
 
+@functools.lru_cache(maxsize=None)
 def defined_symbols(path):
     """The names the library exports, without their versions; the version
     nodes themselves (type A) name no symbol."""
     table = subprocess.run(["nm", "-D", "--defined-only", path], capture_output=True, text=True, check=True).stdout
     rows = [line.split() for line in table.splitlines()]
     return {row[-1].split("@")[0] for row in rows if len(row) >= 2 and row[-2] != "A"}
+
+
+def clashes(name, definitions):
+    """`name` against every other library in `definitions` (name -> its
+    symbols): one line for each that defines a symbol `name` defines too."""
+    problems = []
+    for other, symbols in definitions.items():
+        shared = definitions[name] & symbols if other != name else set()
+        if shared:
+            problems.append("%s and %s both define %s" % (name, other, ", ".join(sorted(shared)[:5])))
+    return problems
 
 
 def faults(program):
@@ -56,10 +69,7 @@ def faults(program):
         if soname not in definitions:
             problems.append("%s is named ahead of WebKit but not loaded" % soname)
             continue
-        for other, symbols in definitions.items():
-            shared = definitions[soname] & symbols if other != soname else set()
-            if shared:
-                problems.append("%s and %s both define %s" % (soname, other, ", ".join(sorted(shared)[:5])))
+        problems += clashes(soname, definitions)
     return problems, ahead
 
 
@@ -94,10 +104,7 @@ def engine_preload_faults(program, pid, preload):
         if path not in definitions:
             problems.append("%s is preloaded but not mapped in process %d" % (path, pid))
             continue
-        for other, symbols in definitions.items():
-            shared = definitions[path] & symbols if other != path else set()
-            if shared:
-                problems.append("%s and %s both define %s" % (path, other, ", ".join(sorted(shared)[:5])))
+        problems += clashes(path, definitions)
     return problems
 
 
